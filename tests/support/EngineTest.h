@@ -1,0 +1,29 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// Gives each test a fresh engine: director, scheduler, caches, clock (manual,
+// fixed start), random seed, an empty writable folder and the packaged asset root
+// as the only search path. Time moves only through runFrames/advance.
+class EngineTest : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 0.025;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs n frames of 0.025 s each.
+    void runFrames(int n);
+    // Runs the frames that cover `seconds` of virtual time (2.5 s = 100 frames).
+    void advance(double seconds);
+    // For real sockets: runs frames (virtual time still moves one frame each) with a
+    // short real pause between them until `done` holds or `realSeconds` pass.
+    bool pumpUntil(const std::function<bool()>& done, double realSeconds = 5.0);
+
+    const std::string& writablePath() const { return writable_; }
+
+private:
+    std::string writable_;
+};
