@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Director.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Ref.h"
 
@@ -30,11 +31,7 @@ ResetHook::ResetHook(int order, std::function<void(const EnginePaths&)> onReset,
     std::stable_sort(h.begin(), h.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
 }
 
-void Engine::runFrame(float dt) {
-    MainThreadQueue::instance().drain();
-    Clock::advance(dt);
-    AutoreleasePool::instance().drain();
-}
+void Engine::runFrame(float dt) { Director::getInstance()->mainLoop(dt); }
 
 void Engine::resetForTest(const std::string& assetRoot, const std::string& writablePath) {
     currentPaths() = {assetRoot, writablePath};
