@@ -1,0 +1,151 @@
+#include "engine/services/Settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+// The project's own keys; a deployment overrides them with its settings file.
+const char* kSigningKey = "c2c12afa1936ce0b348021b1dbff847b";
+const char* kStoreKey =
+    "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAwcX4vUx3iqJzNgpd09OJPzxcjxhFK7278d5UvFyXloV/7p9H0b8J3G"
+    "zLbsFX6+a3xSt7YbYNkH2UDbCq+3/V5UXgW8g9q7tpd9FaIstBIr17xWiPQrVSbcH42MMKc+QoiIIrxX9HD5Bk5Vd7SSeunOks"
+    "zW0VXHu8YVNg+5BmtMti75pxBIFgPePFTadmqg0xL4QWXVb9s6zdfXnLA+ld9u57BD+gjk4/K4qmuH0KUT+ErWHb/OGW8bkO5M"
+    "H2YVkr9a0bSKbGJAX3RXAruPeJsdnuxvRNMzcdHXpS89BlvMlmApaglYRiJZXNtWKDlU0ekVbuazKtitfwCKHD0IC8ZwIDAQAB";
+
+const char* kKeys[] = {"signingKey", "storeKey", "servers", "testServers"};
+
+unsigned bitOf(const std::string& key) {
+    for (unsigned i = 0; i < 4; ++i)
+        if (key == kKeys[i]) return 1u << i;
+    return 0;
+}
+
+struct State {
+    Settings current = Settings::defaults();
+    bool loaded = false;
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+ResetHook hook(5, [](const EnginePaths&) { Settings::reset(); }, [] { Settings::reset(); });
+} // namespace
+
+struct SettingsReader {
+    static Settings defaults() {
+        Settings s;
+        s.signingKey_ = kSigningKey;
+        s.storeKey_ = kStoreKey;
+        s.servers_ = {"http://127.0.0.1/Velkor/", "http://127.0.0.1:8080/", "ws://127.0.0.1:8080/Velkor/websocket/"};
+        s.testServers_ = {"http://127.0.0.2/Velkor/", "http://127.0.0.2:8080/", "ws://127.0.0.2:8080/Velkor/websocket/"};
+        return s;
+    }
+
+    static bool readText(const rapidjson::Value& root, const char* key, std::string& out, Settings& s) {
+        auto it = root.FindMember(key);
+        if (it == root.MemberEnd()) {
+            log("settings: no \"%s\", keeping the default", key);
+            return false;
+        }
+        s.named_ |= bitOf(key);
+        if (!it->value.IsString() || it->value.GetStringLength() == 0) {
+            log("settings: \"%s\" is not a text, keeping the default", key);
+            return false;
+        }
+        out.assign(it->value.GetString(), it->value.GetStringLength());
+        s.set_ |= bitOf(key);
+        return true;
+    }
+
+    static void readSet(const rapidjson::Value& root, const char* key, ServerSet& out, Settings& s) {
+        auto it = root.FindMember(key);
+        if (it == root.MemberEnd()) {
+            log("settings: no \"%s\", keeping the default", key);
+            return;
+        }
+        s.named_ |= bitOf(key);
+        if (!it->value.IsObject()) {
+            log("settings: \"%s\" is not an object, keeping the default", key);
+            return;
+        }
+        const char* names[] = {"page", "service", "socket"};
+        std::string* fields[] = {&out.page, &out.service, &out.socket};
+        for (int i = 0; i < 3; ++i) {
+            auto m = it->value.FindMember(names[i]);
+            if (m == it->value.MemberEnd() || !m->value.IsString() || m->value.GetStringLength() == 0) {
+                log("settings: \"%s.%s\" missing or not a text, keeping the default", key, names[i]);
+                continue;
+            }
+            fields[i]->assign(m->value.GetString(), m->value.GetStringLength());
+            s.set_ |= bitOf(key);
+        }
+    }
+
+    static bool load(const std::string& path, Settings& s) {
+        s.source_.clear();
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            log("settings: file not readable, keeping the defaults");
+            return false;
+        }
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        std::string text = buffer.str();
+        rapidjson::Document doc;
+        doc.Parse(text.data(), text.size());
+        if (doc.HasParseError() || !doc.IsObject()) {
+            log("settings: file is not a JSON object, keeping the defaults");
+            return false;
+        }
+        s.source_ = path;
+        readText(doc, "signingKey", s.signingKey_, s);
+        readText(doc, "storeKey", s.storeKey_, s);
+        readSet(doc, "servers", s.servers_, s);
+        readSet(doc, "testServers", s.testServers_, s);
+        return true;
+    }
+};
+
+Settings Settings::defaults() { return SettingsReader::defaults(); }
+
+const Settings& Settings::get() {
+    State& st = state();
+    if (!st.loaded) {
+        st.loaded = true;
+        const char* env = std::getenv("SLOT_SETTINGS");
+        if (env && *env) SettingsReader::load(env, st.current);
+    }
+    return st.current;
+}
+
+bool Settings::load(const std::string& path) {
+    State& st = state();
+    st.loaded = true;
+    st.current = defaults();
+    std::string file = path;
+    if (file.empty()) {
+        const char* env = std::getenv("SLOT_SETTINGS");
+        if (env) file = env;
+    }
+    if (file.empty()) return false;
+    return SettingsReader::load(file, st.current);
+}
+
+void Settings::reset() {
+    state().current = defaults();
+    state().loaded = false;
+}
+
+bool Settings::fileNames(const std::string& key) const { return (named_ & bitOf(key)) != 0; }
+bool Settings::fileSets(const std::string& key) const { return (set_ & bitOf(key)) != 0; }
+
+} // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+#include <string>
+
+namespace engine {
+
+// One server set: full base URLs (scheme, host, port, path).
+struct ServerSet {
+    std::string page;     // the ".asp" pages
+    std::string service;  // the servlet paths
+    std::string socket;   // the room WebSocket
+};
+
+// The build's settings and their run-time override: a JSON file with the keys
+// "signingKey", "storeKey", "servers" and "testServers" (objects with "page",
+// "service", "socket"). A missing file or a missing or wrongly typed key keeps
+// that key's default and logs the key's name. Values are never logged.
+class Settings {
+public:
+    // The settings in force. The first call after start or a test reset reads
+    // the file named by SLOT_SETTINGS, when that is set.
+    static const Settings& get();
+    // Reads `path` (or SLOT_SETTINGS when `path` is empty) over the defaults.
+    // False when no file was named or it could not be read or parsed.
+    static bool load(const std::string& path = "");
+    // Back to the build defaults, forgetting any file (the next get() reads
+    // SLOT_SETTINGS again).
+    static void reset();
+    static Settings defaults();
+
+    const std::string& signingKey() const { return signingKey_; }
+    const std::string& storeKey() const { return storeKey_; }
+    // The second set, the default one.
+    const ServerSet& servers() const { return servers_; }
+    // The first set, chosen when the server says it is a test server.
+    const ServerSet& testServers() const { return testServers_; }
+
+    // Whether the file named this top-level key at all (whatever its value), and
+    // whether its value was taken (for "servers"/"testServers": at least one URL).
+    bool fileNames(const std::string& key) const;
+    bool fileSets(const std::string& key) const;
+    // The file that was read, empty when none.
+    const std::string& sourcePath() const { return source_; }
+
+private:
+    std::string signingKey_;
+    std::string storeKey_;
+    ServerSet servers_;
+    ServerSet testServers_;
+    std::string source_;
+    unsigned named_ = 0;
+    unsigned set_ = 0;
+    friend struct SettingsReader;
+};
+
+} // namespace engine
