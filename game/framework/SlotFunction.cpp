@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 
+#include "engine/scene/Node.h"
+#include "engine/services/FileUtils.h"
 #include "game/framework/TextNumber.h"
 
 const char* const SlotFunction::suffixStr[3] = {"K", "M", "B"};
@@ -100,6 +103,8 @@ std::vector<std::string> SlotFunction::separateStr(const std::string& s, const s
     return pieces;
 }
 
+std::string SlotFunction::readByFile(const std::string& path) { return engine::FileUtils::instance().readText(path); }
+
 std::string SlotFunction::getLevelPathByTag(int level, const std::string& tag) {
     if (tag == "normal") return "Level" + std::to_string(level) + ".png";
     if (tag == "dragon") return "Level5.png";
@@ -122,6 +127,86 @@ bool SlotFunction::isSafeCode(std::string_view text, size_t maxLength) {
 
 engine::Vec2 SlotFunction::getPointBySize(const engine::Size& s, const engine::Vec2& f) {
     return {s.width * f.x, s.height * f.y};
+}
+
+engine::Node* SlotFunction::seekNodeByName(engine::Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->getName() == name) return root;
+    std::deque<const std::vector<engine::Node*>*> lists{&root->getChildren()};
+    while (!lists.empty()) {
+        const auto* children = lists.front();
+        lists.pop_front();
+        for (engine::Node* child : *children) {
+            if (child->getName() == name) return child;
+            if (!child->getChildren().empty()) lists.push_back(&child->getChildren());
+        }
+    }
+    return nullptr;
+}
+
+engine::Vec2 SlotFunction::getContentPoint(engine::Node* n, const engine::Vec2& fraction) {
+    if (!n) return {};
+    engine::Vec2 f = fraction;
+    if (n->isIgnoreAnchorPointForPosition()) f -= n->getAnchorPoint();
+    return getPointBySize(n->getContentSize(), f);
+}
+
+engine::Vec2 SlotFunction::convertWorldByPoint(engine::Node* n, const engine::Vec2& fraction) {
+    if (!n) return {};
+    return n->convertToWorldSpace(getContentPoint(n, fraction));
+}
+
+engine::Vec2 SlotFunction::convertParentByPoint(engine::Node* n, const engine::Vec2& f) {
+    if (!n) return {};
+    const engine::Vec2& a = n->getAnchorPoint();
+    const engine::Size& s = n->getContentSize();
+    return n->getPosition() +
+           engine::Vec2((f.x - a.x) * s.width * n->getScaleX(), (f.y - a.y) * s.height * n->getScaleY());
+}
+
+engine::Vec2 SlotFunction::convertByPoint(engine::Node* n, const engine::Vec2& f) {
+    if (!n) return {};
+    const engine::Vec2& a = n->getAnchorPoint();
+    const engine::Size& s = n->getContentSize();
+    return n->getPosition() - engine::Vec2((a.x - f.x) * s.width, (a.y - f.y) * s.height);
+}
+
+engine::Size SlotFunction::getScaleSize(engine::Node* n) {
+    if (!n) return {};
+    const engine::Size& s = n->getContentSize();
+    return {s.width * n->getScaleX(), s.height * n->getScaleY()};
+}
+
+void SlotFunction::ScaleBySize(engine::Node* n, const engine::Size& s) {
+    if (!n) return;
+    const engine::Size& c = n->getContentSize();
+    if (c.width > 0) n->setScaleX(s.width / c.width);
+    if (c.height > 0) n->setScaleY(s.height / c.height);
+}
+
+void SlotFunction::ScaleBySizeHold(engine::Node* n, const engine::Size& s) {
+    if (!n) return;
+    const engine::Size& c = n->getContentSize();
+    if (c.width > c.height) {
+        n->setScale(s.width / c.width);
+    } else if (c.height > 0) {
+        n->setScale(s.height / c.height);
+    }
+}
+
+void SlotFunction::pauseAllChildAction(engine::Node* n) {
+    if (n) n->cleanup();
+}
+
+void SlotFunction::setAllOpacityEnabled(engine::Node* n, bool on) {
+    if (!n) return;
+    std::deque<engine::Node*> queue(n->getChildren().begin(), n->getChildren().end());
+    while (!queue.empty()) {
+        engine::Node* node = queue.front();
+        queue.pop_front();
+        node->setCascadeOpacityEnabled(on);
+        for (engine::Node* child : node->getChildren()) queue.push_back(child);
+    }
 }
 
 float SlotFunction::lengthByP2P(const engine::Vec2& a, const engine::Vec2& b) { return a.distance(b); }

@@ -5,6 +5,10 @@
 
 #include "engine/core/Geometry.h"
 
+namespace engine {
+class Node;
+}
+
 // Static helpers shared by every screen: number and time texts, splitting,
 // level pictures, the code validator, and small point and size arithmetic.
 class SlotFunction {
@@ -25,6 +29,9 @@ public:
     // Splits at every `sep`, keeping empty pieces; "" gives one empty piece.
     static std::vector<std::string> separateStr(const std::string& s, const std::string& sep);
 
+    // The whole file found through the search paths; "" when there is none.
+    static std::string readByFile(const std::string& path);
+
     // The room picture of a level for a theme tag; "" for themes without one.
     static std::string getLevelPathByTag(int level, const std::string& tag);
 
@@ -32,9 +39,32 @@ public:
     // "_" and "-", from 1 to maxLength characters.
     static bool isSafeCode(std::string_view text, size_t maxLength = 64);
 
-    // Points and sizes.
+    // Node search: the root itself, then breadth-first in child order. Exact,
+    // case-sensitive names; null for a null root or no match.
+    static engine::Node* seekNodeByName(engine::Node* root, const std::string& name);
+
+    // Points and sizes. A fraction point is a fraction of a node's content
+    // size: (0,0) lower left, (1,1) upper right.
     static engine::Vec2 getPointBySize(const engine::Size& s, const engine::Vec2& fraction);
+    // In the node's own space; with the anchor ignored for positioning the
+    // fraction is first reduced by the anchor.
+    static engine::Vec2 getContentPoint(engine::Node* n, const engine::Vec2& fraction);
+    static engine::Vec2 convertWorldByPoint(engine::Node* n, const engine::Vec2& fraction);
+    // In the parent's space, scale included.
+    static engine::Vec2 convertParentByPoint(engine::Node* n, const engine::Vec2& fraction);
+    // In the parent's space, scale ignored.
+    static engine::Vec2 convertByPoint(engine::Node* n, const engine::Vec2& fraction);
+    static engine::Size getScaleSize(engine::Node* n);
+    // Scales each axis so the node fills `s` exactly.
+    static void ScaleBySize(engine::Node* n, const engine::Size& s);
+    // One uniform scale from the longer side of the content (the height when square).
+    static void ScaleBySizeHold(engine::Node* n, const engine::Size& s);
     static float lengthByP2P(const engine::Vec2& a, const engine::Vec2& b);
+
+    // Stops every action and schedule of the node and its descendants.
+    static void pauseAllChildAction(engine::Node* n);
+    // Opacity cascading on every descendant, not on the node itself.
+    static void setAllOpacityEnabled(engine::Node* n, bool on);
 
     static const char* const suffixStr[3];
 };
