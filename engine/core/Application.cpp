@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 
+#include "engine/services/KeyValueStore.h"
+
 namespace engine {
 namespace {
 Application* gApp = nullptr;
@@ -13,6 +15,16 @@ Application::~Application() {
 }
 
 Application* Application::getInstance() { return gApp; }
+
+void Application::enterBackground() {
+    KeyValueStore& store = KeyValueStore::instance();
+    if (store.isOpen()) store.flush();
+    if (gApp) gApp->applicationDidEnterBackground();
+}
+
+void Application::enterForeground() {
+    if (gApp) gApp->applicationWillEnterForeground();
+}
 
 void Application::setGLContextAttrs(const GLContextAttrs& attrs) { gAttrs = attrs; }
 

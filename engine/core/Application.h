@@ -19,6 +19,11 @@ public:
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
 
+    // What the platform calls: the store is flushed before the game hears of the
+    // background.
+    static void enterBackground();
+    static void enterForeground();
+
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static const GLContextAttrs& getGLContextAttrs();
 };

@@ -8,11 +8,11 @@
 #include "engine/core/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/KeyValueStore.h"
 
 namespace engine {
 namespace {
 Director* gDirector = nullptr;
-void (*gEndHandler)() = nullptr;
 
 ResetHook directorHook(
     0, [](const EnginePaths&) { Director::reset(); },
@@ -57,8 +57,6 @@ void Director::reset() {
     gDirector = new Director();
 }
 
-void Director::setEndHandler(void (*handler)()) { gEndHandler = handler; }
-
 void Director::setView(std::unique_ptr<View> view) { view_ = std::move(view); }
 
 Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(720, 1280); }
@@ -96,11 +94,11 @@ void Director::mainLoop(float dt) {
 void Director::end() {
     if (ended_) return;
     ended_ = true;
-    if (gEndHandler) gEndHandler();
+    KeyValueStore& store = KeyValueStore::instance();
+    if (store.isOpen()) store.flush();
 }
 
 void Director::purge() {
-    if (gEndHandler && !ended_) gEndHandler();
     if (runningScene_) {
         Scene* s = runningScene_;
         if (s->isRunning()) s->onExit();

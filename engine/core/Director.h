@@ -57,7 +57,7 @@ public:
 
     // One frame of `dt` seconds.
     void mainLoop(float dt);
-    // Ends the main loop: the store is flushed and the running scene let go.
+    // Ends the main loop; the key-value store is flushed at once.
     void end();
     bool isEnded() const { return ended_; }
     // While stopped no timer, action or delivery runs; queued work waits.
@@ -72,9 +72,6 @@ public:
 
     // Replaces the director with a fresh one (tests).
     static void reset();
-    // Called at the end of the loop (and by end()) before the scene goes; the
-    // services register their flush here.
-    static void setEndHandler(void (*handler)());
 
     ~Director();
 

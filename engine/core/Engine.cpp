@@ -39,7 +39,7 @@ void Engine::resetForTest(const std::string& assetRoot, const std::string& writa
         if (h.onReset) h.onReset(currentPaths());
 }
 
-void Engine::shutdownForTest() {
+void Engine::shutdown() {
     auto& h = hooks();
     for (auto it = h.rbegin(); it != h.rend(); ++it)
         if (it->onShutdown) it->onShutdown();

@@ -20,7 +20,7 @@ public:
     static void runFrame(float dt);
 
     static void resetForTest(const std::string& assetRoot, const std::string& writablePath);
-    static void shutdownForTest();
+    static void shutdown();
     static const EnginePaths& paths();
 };
 

@@ -23,7 +23,7 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
-    engine::Engine::shutdownForTest();
+    engine::Engine::shutdown();
     std::error_code ec;
     fs::remove_all(writable_, ec);
 }
