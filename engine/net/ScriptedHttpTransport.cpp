@@ -93,13 +93,13 @@ void ScriptedHttpTransport::settle(size_t index, Answer answer) {
 }
 
 bool ScriptedHttpTransport::respond(size_t index, long status, std::string body) {
-    if (index >= records_.size() || records_[index].finished) return false;
+    if (down_ || index >= records_.size() || records_[index].finished) return false;
     settle(index, reply(status, std::move(body)));
     return true;
 }
 
 bool ScriptedHttpTransport::fail(size_t index, std::string error) {
-    if (index >= records_.size() || records_[index].finished) return false;
+    if (down_ || index >= records_.size() || records_[index].finished) return false;
     settle(index, failure(std::move(error)));
     return true;
 }
