@@ -1,0 +1,356 @@
+// The test server's framework and default handlers, driven through the engine's
+// own clients over loopback.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/WebSocket.h"
+#include "engine/services/Settings.h"
+#include "testserver/Server.h"
+#include "tests/engine/net/NetTestSupport.h"
+#include "tests/support/EngineTest.h"
+
+using engine::HttpRequest;
+using nettest::Completion;
+using nettest::SocketLog;
+using testserver::Fault;
+using testserver::FormPair;
+using testserver::OutFrame;
+using testserver::Reply;
+using testserver::Server;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class TestServer : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(server.start());
+    }
+    void TearDown() override {
+        for (auto* ws : sockets) ws->release();
+        EngineTest::TearDown();
+        server.stop();
+    }
+    Completion post(const std::string& url, const std::string& body) { return exchange(HttpRequest::Type::Post, url, body); }
+    Completion get(const std::string& url) { return exchange(HttpRequest::Type::Get, url, ""); }
+    Completion exchange(HttpRequest::Type type, const std::string& url, const std::string& body) {
+        Completion c;
+        engine::HttpClient::getInstance()->sendImmediate(nettest::makeRequest(type, url, body, &c));
+        EXPECT_TRUE(pumpUntil([&] { return c.called; }, 10)) << url;
+        return c;
+    }
+    std::string signedBody(const std::string& user, const std::string& extra = "") {
+        return "userCode=" + user + "&md5=" + server.signatureFor(user) + extra;
+    }
+    engine::WebSocket* join(SocketLog& log, const std::string& user, const std::string& kind,
+                            const std::string& signature = "") {
+        auto* ws = new engine::WebSocket();
+        sockets.push_back(ws);
+        EXPECT_TRUE(ws->init(log, server.socketBase() + user + "/2/-1/" + kind + "/" +
+                                      (signature.empty() ? server.signatureFor(user) : signature)));
+        return ws;
+    }
+    static rapidjson::Document parse(const std::string& text) {
+        rapidjson::Document d;
+        d.Parse(text.c_str());
+        return d;
+    }
+    Server server;
+    std::vector<engine::WebSocket*> sockets;
+};
+
+TEST_F(TestServer, SignatureCheckAndUnknownPages) {
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string body;
+        std::string reply;
+    };
+    const std::string base = server.pageBase();
+    const Case cases[] = {
+        {"signed", base + "changeVersion.asp", signedBody("77"), R"({"code":"0001","msg":""})"},
+        {"wrong key", base + "changeVersion.asp", "userCode=77&md5=" + testserver::md5Hex("77otherkey"),
+         R"({"code":"0005","msg":"signature refused","param":[]})"},
+        {"signature of another user", base + "changeVersion.asp", "userCode=78&md5=" + server.signatureFor("77"),
+         R"({"code":"0005","msg":"signature refused","param":[]})"},
+        {"unknown page", base + "nothing.asp", signedBody("77"), R"({"code":"0009","msg":"unknown page","param":[]})"},
+        {"unknown servlet", server.serviceBase() + "goolgepay/servlet/none", "a=1",
+         R"({"code":"0009","msg":"unknown page","param":[]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Completion r = post(c.url, c.body);
+        EXPECT_TRUE(r.succeeded);
+        EXPECT_EQ(r.body, c.reply);
+    }
+    EXPECT_EQ(server.count("changeVersion.asp"), 3);
+    EXPECT_EQ(server.count("goolgepay/servlet/none"), 1);
+    auto recorded = server.requests();
+    ASSERT_EQ(recorded.size(), 5u);
+    EXPECT_TRUE(recorded[4].path == "/goolgepay/servlet/none");
+    EXPECT_EQ(recorded[0].form, (std::vector<FormPair>{{"userCode", "77"}, {"md5", server.signatureFor("77")}}));
+}
+
+TEST_F(TestServer, SigningKeyComesFromTheSettings) {
+    std::string path = writablePath() + "settings.json";
+    std::ofstream(path) << R"({"signingKey":"0123456789abcdef0123456789abcdef"})";
+    ASSERT_TRUE(engine::Settings::load(path));
+    Server keyed;
+    EXPECT_EQ(keyed.signingKey(), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(keyed.signatureFor("5"), testserver::md5Hex("50123456789abcdef0123456789abcdef"));
+}
+
+TEST_F(TestServer, PageFaults) {
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool succeeded;
+        long code;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"status 500", Fault::of(Fault::Kind::Status500), false, 500, "server error"},
+        {"empty 200", Fault::of(Fault::Kind::Empty200), true, 200, ""},
+        {"not JSON", Fault::of(Fault::Kind::NotJson), true, 200, "<html>busy</html>"},
+        {"reply code", Fault::replyCode("0014", "table full"), true, 200,
+         R"({"code":"0014","msg":"table full","param":[]})"},
+        {"close", Fault::of(Fault::Kind::Close), false, 0, ""},
+        {"delay then normal", Fault::delay(0.2), true, 200, R"({"code":"0001","msg":""})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setPageFault("changeVersion.asp", c.fault);
+        Completion r = post(server.pageBase() + "changeVersion.asp", signedBody("9"));
+        EXPECT_EQ(r.succeeded, c.succeeded);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.body, c.body);
+    }
+    server.clearFaults();
+    EXPECT_EQ(post(server.pageBase() + "changeVersion.asp", signedBody("9")).body, R"({"code":"0001","msg":""})");
+}
+
+TEST_F(TestServer, FaultsCanBeCountedAndPrefixed) {
+    Fault once = Fault::of(Fault::Kind::Status500);
+    once.times = 1;
+    server.setPageFault("changeVersion.asp", once);
+    EXPECT_EQ(post(server.pageBase() + "changeVersion.asp", signedBody("1")).code, 500);
+    EXPECT_EQ(post(server.pageBase() + "changeVersion.asp", signedBody("1")).code, 200);
+
+    server.setPageFault("TXImag/*", Fault::of(Fault::Kind::Empty200));
+    server.setPageFault("TXImag/100002.jpeg", Fault::of(Fault::Kind::Status500));
+    EXPECT_EQ(get(server.pageBase() + "TXImag/100001.jpeg").body, "") << "prefix fault";
+    EXPECT_EQ(get(server.pageBase() + "TXImag/100002.jpeg").code, 500) << "the exact route wins";
+}
+
+TEST_F(TestServer, HandlersCanBeReplaced) {
+    server.setPageHandler("userender.asp", [](const testserver::Request& r) {
+        return Reply::envelope("0001", "", "[{\"userName\":\"" + r.value("name") + "\"}]");
+    });
+    Completion r = post(server.pageBase() + "userender.asp", signedBody("3", "&name=Ann%20Lee"));
+    EXPECT_EQ(r.body, R"({"code":"0001","msg":"","param":[{"userName":"Ann Lee"}]})");
+    server.setPageHandler("userender.asp", nullptr);
+    EXPECT_EQ(post(server.pageBase() + "userender.asp", signedBody("3")).body,
+              R"({"code":"0009","msg":"unknown page","param":[]})");
+}
+
+TEST_F(TestServer, HeadPicturesAreRealJpegsByKnownCode) {
+    std::ifstream file(std::string(SLOT_TEST_DATA) + "/../../testserver/data/head.jpeg", std::ios::binary);
+    std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(expected.size(), 100u);
+    Completion known = get(server.pageBase() + "TXImag/100001.jpeg");
+    EXPECT_TRUE(known.succeeded);
+    EXPECT_EQ(known.body, expected);
+    server.addPicture("u5000");
+    EXPECT_EQ(get(server.pageBase() + "TXImag/u5000.jpeg").body, expected);
+    for (const char* path : {"TXImag/999.jpeg", "TXImag/100001.png", "TXImag/.jpeg"})
+        EXPECT_EQ(get(server.pageBase() + path).code, 404) << path;
+    EXPECT_EQ(post(server.pageBase() + "TXImag/100001.jpeg", "a=1").code, 404) << "pictures are GET only";
+}
+
+TEST_F(TestServer, StaticFilesStayInsideTheirFolder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(writablePath() + "serve/sub");
+    std::ofstream(writablePath() + "serve/sub/file.txt") << "content";
+    std::ofstream(writablePath() + "secret.txt") << "outside";
+    server.serveStatic(writablePath() + "serve");
+    EXPECT_EQ(get(server.staticBase() + "sub/file.txt").body, "content");
+    // Encoded dots reach the server as sent (a client folds literal "../" itself).
+    for (const char* path : {"%2E%2E/secret.txt", "sub/%2e%2e/%2E%2E/secret.txt", "sub/..%2Fsub/file.txt",
+                             "missing.txt", "sub"})
+        EXPECT_EQ(get(server.staticBase() + path).code, 404) << path;
+    EXPECT_EQ(server.requests().back().path, "/hotupdate/sub");
+}
+
+TEST_F(TestServer, SettingsJsonPointsTheClientsAtThisServer) {
+    std::string path = writablePath() + "server.json";
+    std::ofstream(path) << server.settingsJson();
+    ASSERT_TRUE(engine::Settings::load(path));
+    const auto& s = engine::Settings::get();
+    EXPECT_EQ(s.signingKey(), server.signingKey());
+    EXPECT_EQ(s.servers().page, server.pageBase());
+    EXPECT_EQ(s.testServers().socket, server.socketBase());
+    EXPECT_EQ(post(s.servers().page + "changeVersion.asp", signedBody("1")).body, R"({"code":"0001","msg":""})");
+}
+
+TEST_F(TestServer, RoomJoinAnswersWithTheRoomState) {
+    struct Case {
+        const char* kind;
+        const char* type;
+    };
+    for (Case c : {Case{"0", "gameOpen"}, Case{"-1", "gameOpen"}, Case{"1", "gameOpenSingle"}}) {
+        SCOPED_TRACE(c.kind);
+        SocketLog log;
+        join(log, "u7", c.kind);
+        ASSERT_TRUE(pumpUntil([&] { return !log.messages.empty(); }));
+        auto d = parse(log.messages[0]);
+        ASSERT_TRUE(d.IsObject());
+        EXPECT_STREQ(d["WebType"].GetString(), c.type);
+        EXPECT_STREQ(d["code"].GetString(), "0001");
+        EXPECT_STREQ(d["msg"].GetString(), "");
+        const auto& p = d["param"];
+        ASSERT_TRUE(p.IsObject());
+        EXPECT_EQ(p["totalMoney"].GetInt64(), Server::kStartingChips);
+        EXPECT_TRUE(p["lineNum"].IsInt());
+        ASSERT_TRUE(p["betNum"].IsArray());
+        ASSERT_FALSE(p["betNum"].Empty());
+        EXPECT_TRUE(p["betNum"][0]["Value"].IsInt64());
+        ASSERT_TRUE(p["viewSet"].IsArray());
+        ASSERT_EQ(p["viewSet"].Size(), 15u);
+        for (const auto& cell : p["viewSet"].GetArray()) EXPECT_TRUE(cell["cardId"].IsInt());
+    }
+    auto joins = server.joins();
+    ASSERT_EQ(joins.size(), 3u);
+    EXPECT_EQ(joins[2].userCode, "u7");
+    EXPECT_EQ(joins[2].level, "2");
+    EXPECT_EQ(joins[2].table, "-1");
+    EXPECT_EQ(joins[2].kind, "1");
+}
+
+TEST_F(TestServer, SpinTakesTheStakeAndRefusesWhatTheBalanceCannotCover) {
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u8", "0");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    server.setBalance("u8", 3000);
+    ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+    ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+    ws->send(R"({"WebType":"gameStart","lineNum":0})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 4; }));
+    auto first = parse(log.messages[1]), second = parse(log.messages[2]), bad = parse(log.messages[3]);
+    EXPECT_STREQ(first["WebType"].GetString(), "gameEnd");
+    EXPECT_STREQ(first["code"].GetString(), "0001");
+    EXPECT_EQ(first["param"]["totalMoney"].GetInt64(), 500);
+    EXPECT_EQ(first["param"]["viewSet"].Size(), 15u);
+    EXPECT_STREQ(second["code"].GetString(), "0002");
+    EXPECT_EQ(second["param"]["totalMoney"].GetInt64(), 500);
+    EXPECT_STREQ(bad["code"].GetString(), "0009");
+    EXPECT_EQ(server.balance("u8"), 500);
+}
+
+TEST_F(TestServer, UnknownFramesAreRecordedAndTheSocketStaysOpen) {
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u9", "0");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    for (const char* f : {"not json", R"({"noType":1})", R"({"WebType":"Nobody"})", R"([1,2])"}) ws->send(f);
+    ws->send(R"({"WebType":"gameStart","lineNum":1,"betNum":1})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 2; }));
+    EXPECT_EQ(ws->getReadyState(), engine::WebSocket::State::Open);
+    auto frames = server.frames();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[0].text, "not json");
+    EXPECT_EQ(frames[2].text, R"({"WebType":"Nobody"})");
+}
+
+TEST_F(TestServer, RoomRefusalsAndSignatureFrame) {
+    SocketLog refused;
+    join(refused, "u1", "0", "badsignature");
+    ASSERT_TRUE(pumpUntil([&] { return refused.has("close"); }));
+    EXPECT_EQ(refused.kinds(), (Strings{"error:1", "close"}));
+
+    testserver::SocketScript script;
+    script.signatureFrame = true;
+    server.setSocketScript(script);
+    SocketLog told;
+    join(told, "u1", "0", "badsignature");
+    ASSERT_TRUE(pumpUntil([&] { return !told.messages.empty(); }));
+    EXPECT_EQ(told.messages[0], R"({"WebType":"gameOpen","code":"0005","msg":"signature refused","param":{}})");
+}
+
+TEST_F(TestServer, SocketScriptsAndMessageFaults) {
+    testserver::SocketScript script;
+    script.afterJoin = {{"not json", OutFrame::Mode::Text},
+                        {R"({"code":"0001"})", OutFrame::Mode::Text},
+                        {R"({"WebType":"Unheard"})", OutFrame::Mode::Text},
+                        {std::string("\x01\x02", 2), OutFrame::Mode::Binary},
+                        {R"({"WebType":"effects_Chat","text":"fragmented message"})", OutFrame::Mode::Fragmented}};
+    script.closeAfterJoin = true;
+    server.setSocketScript(script);
+    SocketLog log;
+    join(log, "u2", "0");
+    ASSERT_TRUE(pumpUntil([&] { return log.has("close"); }));
+    EXPECT_EQ(log.kinds(), (Strings{"open", "msg", "msg", "msg", "msg", "bin:2", "msg", "close"}));
+    EXPECT_EQ(log.messages[1], "not json");
+    EXPECT_EQ(log.messages[5], R"({"WebType":"effects_Chat","text":"fragmented message"})");
+
+    server.setSocketScript({});
+    server.setMessageFault("gameStart", Fault::replyCode("0003", "too few chips"));
+    SocketLog faulted;
+    engine::WebSocket* ws = join(faulted, "u3", "0");
+    ASSERT_TRUE(pumpUntil([&] { return faulted.messages.size() == 1; }));
+    ws->send(R"({"WebType":"gameStart","lineNum":1,"betNum":1})");
+    ASSERT_TRUE(pumpUntil([&] { return faulted.messages.size() == 2; }));
+    EXPECT_EQ(faulted.messages[1], R"({"WebType":"gameStart","code":"0003","msg":"too few chips","param":{}})");
+    server.setMessageFault("gameStart", Fault::of(Fault::Kind::Close));
+    ws->send(R"({"WebType":"gameStart","lineNum":1,"betNum":1})");
+    ASSERT_TRUE(pumpUntil([&] { return faulted.has("close"); }));
+}
+
+TEST_F(TestServer, LateOrMissingJoinAnswer) {
+    testserver::SocketScript script;
+    script.noJoinAnswer = true;
+    server.setSocketScript(script);
+    SocketLog silent;
+    join(silent, "u4", "0");
+    ASSERT_TRUE(pumpUntil([&] { return silent.has("open"); }));
+    runFrames(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    runFrames(2);
+    EXPECT_TRUE(silent.messages.empty());
+
+    script.noJoinAnswer = false;
+    script.joinDelay = 0.3;
+    server.setSocketScript(script);
+    SocketLog late;
+    auto started = std::chrono::steady_clock::now();
+    join(late, "u4", "0");
+    ASSERT_TRUE(pumpUntil([&] { return !late.messages.empty(); }));
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0.25);
+}
+
+TEST_F(TestServer, LogsNoSecretsWhenVerbose) {
+    engine::LogCapture captured;
+    Server::Options options;
+    options.verbose = true;
+    Server loud(options);
+    ASSERT_TRUE(loud.start());
+    post(loud.pageBase() + "changeVersion.asp", "userCode=1&md5=" + loud.signatureFor("1"));
+    SocketLog log;
+    auto* ws = new engine::WebSocket();
+    sockets.push_back(ws);
+    ASSERT_TRUE(ws->init(log, loud.socketBase() + "USER55/1/-1/0/" + loud.signatureFor("USER55")));
+    ASSERT_TRUE(pumpUntil([&] { return !log.messages.empty(); }));
+    ws->close();
+    ASSERT_TRUE(pumpUntil([&] { return log.has("close"); }));
+    loud.stop();
+    EXPECT_TRUE(captured.contains("testserver: POST changeVersion.asp -> 200")) << captured.text();
+    for (const std::string& secret : {loud.signatureFor("1"), loud.signatureFor("USER55"), std::string("USER55"),
+                                      loud.signingKey(), std::string("userCode")})
+        EXPECT_FALSE(captured.contains(secret)) << secret;
+}
+
+} // namespace
