@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 namespace engine {
 namespace {
 
+constexpr double kConnectSeconds = 10;
+constexpr double kDownloadSeconds = 300;
+
 std::mutex& baseMutex() {
     static std::mutex m;
     return m;
@@ -219,6 +222,8 @@ void UpdateManager::fetch(const std::string& url, std::function<void(HttpRespons
     request->setRequestType(HttpRequest::Type::Get);
     request->setUrl(url);
     request->setTag("update");
+    // The game's short page time-outs must not cut a large file off.
+    request->setTimeouts(kConnectSeconds, kDownloadSeconds);
     std::weak_ptr<int> alive = alive_;
     request->setResponseCallback([this, alive, done = std::move(done)](HttpClient*, HttpResponse* response) {
         if (alive.expired() || letGo_) return;

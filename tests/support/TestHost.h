@@ -29,6 +29,8 @@ struct HostCall {
 // interface, records each call, and answers what the test says (empty text, 0
 // or false until told otherwise). Any method can be removed to play a host that
 // lacks it. Natives are invoked from a thread of the host's own.
+// Construct it after the engine reset (in the test body, or in SetUp after
+// EngineTest::SetUp): the reset empties the bridge's registry.
 class TestHost {
 public:
     explicit TestHost(std::string cls = engine::kHostActivityClass);
