@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <sys/stat.h>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -97,8 +98,10 @@ void KeyValueStore::close() {
 }
 
 void KeyValueStore::load() {
+    struct stat st;
+    if (::stat(file_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return; // first run: nothing stored yet
     FILE* f = std::fopen(file_.c_str(), "rb");
-    if (!f) return; // first run: nothing stored yet
+    if (!f) return;
     std::string text;
     char buf[4096];
     size_t n;
