@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include <rapidjson/document.h>
+
+#include "game/framework/ZQMData.h"
+
+namespace engine {
+class Node;
+}
+
+// The screens the root scene opens, in one place. A screen whose class is not
+// built yet gives null here and logs "not built yet: <class>" once; filling it
+// in is the only change its class needs on this side.
+class GameSceneScreens {
+public:
+    // ZQLogo::create(false)
+    static engine::Node* createLogo();
+    // levelDownload::create(level, tableCode, type)
+    static engine::Node* createLevelLoader(int level, const std::string& tableCode, ZQMData::LevelType type);
+    // SlotScene::create(level, roomState, type)
+    static engine::Node* createSlotScene(int level, const rapidjson::Value& roomState, ZQMData::LevelType type);
+};
