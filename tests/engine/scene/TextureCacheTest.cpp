@@ -10,6 +10,12 @@ namespace {
 
 using TextureCacheTest = SceneTest;
 
+// A literal with its embedded zero bytes.
+template <size_t N>
+std::string bytes(const char (&s)[N]) {
+    return std::string(s, N - 1);
+}
+
 TEST_F(TextureCacheTest, SizesComeFromThePictureHeaders) {
     struct Case {
         const char* file;
@@ -39,7 +45,7 @@ TEST_F(TextureCacheTest, SizesComeFromThePictureHeaders) {
 }
 
 TEST_F(TextureCacheTest, MissingOrUndecodablePictureGivesNullAndOneLogLine) {
-    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string png = bytes("\x89PNG\r\n\x1a\n");
     struct Case {
         const char* name;
         std::string bytes;  // written to the writable folder; empty name: not written
@@ -48,8 +54,8 @@ TEST_F(TextureCacheTest, MissingOrUndecodablePictureGivesNullAndOneLogLine) {
         {"text.png", "just some text, not a picture"},
         {"empty.png", ""},
         {"signature_only.png", png},
-        {"bad_header.png", png + std::string("\0\0\0\rIHDRxxxxxxxxxxxxxxxxx", 25)},  // wrong CRC
-        {"bad.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00garbage", 20)},
+        {"bad_header.png", png + bytes("\0\0\0\rIHDRxxxxxxxxxxxxxxxxx")},  // wrong CRC
+        {"bad.jpg", bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00garbage")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
