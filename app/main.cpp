@@ -1,20 +1,27 @@
-// Desktop entry point: runs the game headless on our engine, at 40 frames per
-// second in real time, or a fixed number of frames as fast as it can.
+// Desktop entry point: runs the game headless on our engine at 40 frames per
+// second in real time (or a fixed number of frames as fast as it can), against
+// the servers a settings file names, or else against the local test server it
+// starts in-process. Steps are printed one per line as "step <name> ...".
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "app/DesktopHost.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/Scene.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/KeyValueStore.h"
+#include "engine/services/Settings.h"
+#include "game/framework/GameApp.h"
+#include "game/framework/GameScene.h"
+#include "testserver/Server.h"
 
 namespace {
 std::atomic<bool> gStop{false};
@@ -22,35 +29,33 @@ std::atomic<bool> gStop{false};
 void onSignal(int) { gStop = true; }
 
 struct Options {
-    long frames = -1;  // -1: until asked to stop
+    long frames = -1;       // -1: real time until the time-out or a stop
+    double timeout = 60.0;  // the whole run's bound, seconds
     std::string assets = SLOT_ASSET_ROOT;
     std::string writable;
+    std::string settings;
 };
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: app [--frames N] [--timeout S] [--settings FILE] [--assets DIR] [--writable DIR]\n");
+}
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto next = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "app: %s needs a value\n", what);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (a == "--frames") {
-            const char* v = next("--frames");
-            if (!v) return false;
-            o.frames = std::strtol(v, nullptr, 10);
-        } else if (a == "--assets") {
-            const char* v = next("--assets");
-            if (!v) return false;
-            o.assets = v;
-        } else if (a == "--writable") {
-            const char* v = next("--writable");
-            if (!v) return false;
-            o.writable = v;
-        } else {
-            std::fprintf(stderr, "app: unknown option %s\n", a.c_str());
+        if (i + 1 >= argc) {
+            usage();
+            return false;
+        }
+        const char* v = argv[++i];
+        if (a == "--frames") o.frames = std::strtol(v, nullptr, 10);
+        else if (a == "--timeout") o.timeout = std::strtod(v, nullptr);
+        else if (a == "--assets") o.assets = v;
+        else if (a == "--writable") o.writable = v;
+        else if (a == "--settings") o.settings = v;
+        else {
+            usage();
             return false;
         }
     }
@@ -61,6 +66,19 @@ std::string defaultWritable() {
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "/tmp") + "/.local/share/slot/";
 }
+
+// Points the game at a local test server through a settings file of its own,
+// which names only the base URLs (the key stays the build's, which the server shares).
+bool writeLocalSettings(const testserver::Server& server, const std::string& path) {
+    std::string json = "{";
+    for (const char* set : {"servers", "testServers"}) {
+        if (json.size() > 1) json += ",";
+        json += std::string("\"") + set + "\":{\"page\":\"" + server.pageBase() + "\",\"service\":\"" +
+                server.serviceBase() + "\",\"socket\":\"" + server.socketBase() + "\"}";
+    }
+    json += "}";
+    return engine::FileUtils::instance().writeText(path, json);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,10 +88,9 @@ int main(int argc, char** argv) {
     if (opt.writable.back() != '/') opt.writable += '/';
     std::error_code ec;
     std::filesystem::create_directories(opt.writable, ec);
-
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
 
     engine::Clock::useRealTime();
     engine::FileUtils& files = engine::FileUtils::instance();
@@ -82,34 +99,81 @@ int main(int argc, char** argv) {
     files.setSearchPaths({opt.assets});
     engine::KeyValueStore::instance().open(opt.writable);
 
-    engine::Director* director = engine::Director::getInstance();
-    director->setView(std::make_unique<engine::View>("Slot", engine::Size(400, 600)));
-    director->getView()->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::ExactFit);
-    director->setAnimationInterval(0.025);
-    director->runWithScene(engine::Scene::create());
-    std::printf("app: started, %s\n", opt.frames >= 0 ? "fixed frames" : "40 frames per second");
+    // Settings: the user's file (option or SLOT_SETTINGS), else a local test server.
+    if (opt.settings.empty()) {
+        const char* env = std::getenv("SLOT_SETTINGS");
+        if (env && *env) opt.settings = env;
+    }
+    std::unique_ptr<testserver::Server> localServer;
+    if (!opt.settings.empty()) {
+        if (!engine::Settings::load(opt.settings)) {
+            std::printf("step settings failed: cannot read the settings file\n");
+            return 1;
+        }
+        const engine::Settings& s = engine::Settings::get();
+        if ((s.fileNames("servers") || s.fileNames("testServers")) && !s.fileNames("signingKey")) {
+            std::printf("step settings failed: no signingKey\n");
+            return 1;
+        }
+        std::printf("step settings ok server=from-file\n");
+    } else {
+        localServer = std::make_unique<testserver::Server>();
+        if (!localServer->start()) {
+            std::printf("step settings failed: the local test server did not start\n");
+            return 1;
+        }
+        std::string path = opt.writable + "local-server-settings.json";
+        if (!writeLocalSettings(*localServer, path) || !engine::Settings::load(path)) {
+            std::printf("step settings failed: cannot write the local settings\n");
+            return 1;
+        }
+        std::printf("step settings ok server=local port=%u\n", static_cast<unsigned>(localServer->port()));
+    }
 
-    const auto interval = std::chrono::duration<double>(director->getAnimationInterval());
-    auto next = std::chrono::steady_clock::now();
+    DesktopHost host(DesktopHost::Options::fromSettings(opt.writable));
+    host.install();
+
+    engine::Director* director = engine::Director::getInstance();
+    GameApp app;
+    app.initGLContextAttrs();
+    if (!app.applicationDidFinishLaunching()) {
+        std::printf("step launch failed: the root scene did not start\n");
+        engine::Engine::shutdown();
+        return 1;
+    }
+    std::printf("step launch ok\n");
+
+    const double interval = director->getAnimationInterval();
+    const auto started = std::chrono::steady_clock::now();
+    auto next = started;
     long ran = 0;
+    int status = 0;
     while (!director->isEnded()) {
         if (gStop) {
-            std::printf("app: stop requested\n");
-            director->end();
+            std::printf("step stop ok reason=signal\n");
+            GameScene::GameEnd();
             break;
         }
         if (opt.frames >= 0 && ran >= opt.frames) {
-            director->end();
+            GameScene::GameEnd();
             break;
         }
-        engine::Engine::runFrame(static_cast<float>(director->getAnimationInterval()));
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (opt.frames < 0 && elapsed > opt.timeout) {
+            std::printf("step run failed: timed out after %.0f s\n", opt.timeout);
+            status = 1;
+            GameScene::GameEnd();
+            break;
+        }
+        engine::Engine::runFrame(static_cast<float>(interval));
         ++ran;
         if (opt.frames < 0) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval));
             std::this_thread::sleep_until(next);
         }
     }
-    std::printf("app: ended after %ld frames\n", ran);
+    std::printf("step end ok frames=%ld\n", ran);
     engine::Engine::shutdown();
-    return 0;
+    if (localServer) localServer->stop();
+    return status;
 }
