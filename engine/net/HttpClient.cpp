@@ -13,13 +13,6 @@ namespace {
 constexpr double kDefaultConnect = 30;
 constexpr double kDefaultRead = 60;
 
-// Cleared before the transport shuts down, so a worker finishing late never
-// posts into a queue that is being torn down.
-std::shared_ptr<std::atomic<bool>>& deliveryOpen() {
-    static auto open = std::make_shared<std::atomic<bool>>(true);
-    return open;
-}
-
 struct Holder {
     HttpClient* client = nullptr;
     ~Holder() {
@@ -65,10 +58,11 @@ void HttpClient::setTransport(std::shared_ptr<HttpTransport> transport) {
 
 
 void HttpClient::shutdown() {
-    deliveryOpen()->store(false);
+    // Closed before the transport shuts down, so a worker finishing late never
+    // posts; the next transport's workers get a fresh flag.
+    deliveryOpen_->store(false);
     if (transport_) transport_->shutdown();
-    // A fresh flag for the next transport; the old workers keep the closed one.
-    deliveryOpen() = std::make_shared<std::atomic<bool>>(true);
+    deliveryOpen_ = std::make_shared<std::atomic<bool>>(true);
     ++generation_;
     inFlight_.clear();
     transport_.reset();
@@ -92,7 +86,7 @@ void HttpClient::submit(HttpRequest* request, bool immediate) {
     ex.immediate = immediate;
     inFlight_.emplace(ex.id, RefPtr<HttpRequest>(request));
 
-    auto open = deliveryOpen();
+    auto open = deliveryOpen_;
     unsigned long long generation = generation_;
     unsigned long long id = ex.id;
     transport().submit(ex, [this, open, generation, id](HttpResult result) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -47,6 +48,7 @@ private:
     HttpTransport& transport();
 
     std::shared_ptr<HttpTransport> transport_;
+    std::shared_ptr<std::atomic<bool>> deliveryOpen_ = std::make_shared<std::atomic<bool>>(true);
     std::map<unsigned long long, RefPtr<HttpRequest>> inFlight_;
     unsigned long long nextId_ = 1;
     unsigned long long generation_ = 1;

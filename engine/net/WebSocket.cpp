@@ -66,7 +66,10 @@ struct WebSocketEvents {
     }
 };
 
-WebSocket::WebSocket() { exitGuard(); }
+WebSocket::WebSocket() {
+    registry();  // made first, so it outlives the exit guard
+    exitGuard();
+}
 
 WebSocket* WebSocket::create() {
     auto* ws = new WebSocket();
