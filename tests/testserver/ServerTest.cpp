@@ -310,24 +310,38 @@ TEST_F(TestServer, SocketScriptsAndMessageFaults) {
     ASSERT_TRUE(pumpUntil([&] { return faulted.has("close"); }));
 }
 
-TEST_F(TestServer, LateOrMissingJoinAnswer) {
+TEST_F(TestServer, LateMissingAndSilentAnswers) {
+    // Replies leave a connection in order, so a frame answered after the join
+    // proves that no join answer was sent before it.
     testserver::SocketScript script;
     script.noJoinAnswer = true;
     server.setSocketScript(script);
-    SocketLog silent;
-    join(silent, "u4", "0");
-    ASSERT_TRUE(pumpUntil([&] { return silent.has("open"); }));
-    runFrames(20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    runFrames(2);
-    EXPECT_TRUE(silent.messages.empty());
+    SocketLog noJoin;
+    engine::WebSocket* ws = join(noJoin, "u4", "0");
+    ASSERT_TRUE(pumpUntil([&] { return noJoin.has("open"); }));
+    ws->send(R"({"WebType":"gameStart","lineNum":1,"betNum":1})");
+    ASSERT_TRUE(pumpUntil([&] { return !noJoin.messages.empty(); }));
+    EXPECT_STREQ(parse(noJoin.messages[0])["WebType"].GetString(), "gameEnd");
 
-    script.noJoinAnswer = false;
+    script = {};
+    script.silent = true;
+    server.setSocketScript(script);
+    SocketLog silent;
+    ws = join(silent, "u5", "0");
+    ASSERT_TRUE(pumpUntil([&] { return silent.messages.size() == 1; }));
+    size_t before = server.frames().size();
+    ws->send(R"({"WebType":"gameStart","lineNum":1,"betNum":1})");
+    ASSERT_TRUE(pumpUntil([&] { return server.frames().size() == before + 1; }));
+    server.closeSockets(); // queued behind any answer the frame got
+    ASSERT_TRUE(pumpUntil([&] { return silent.has("close"); }));
+    EXPECT_EQ(silent.messages.size(), 1u) << "the silent room answered";
+
+    script = {};
     script.joinDelay = 0.3;
     server.setSocketScript(script);
     SocketLog late;
     auto started = std::chrono::steady_clock::now();
-    join(late, "u4", "0");
+    join(late, "u6", "0");
     ASSERT_TRUE(pumpUntil([&] { return !late.messages.empty(); }));
     EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0.25);
 }
