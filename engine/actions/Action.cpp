@@ -29,7 +29,8 @@ void ActionInterval::startWithTarget(Node* target) {
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
-    float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
+    // The last step shows the end exactly, whatever rounding the sum carries.
+    float t = duration_ > 0 && !reachedEnd() ? static_cast<float>(elapsed_ / duration_) : 1.0f;
     update(std::clamp(t, 0.0f, 1.0f));
 }
 

@@ -52,13 +52,16 @@ public:
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
     void step(float dt) override;
-    bool isDone() const override { return elapsed_ >= duration_ - 1e-6f; }
-    float getElapsed() const { return elapsed_; }
+    bool isDone() const override { return reachedEnd(); }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override { return nullptr; }
 
 protected:
-    float elapsed_ = 0;
+    bool reachedEnd() const { return elapsed_ >= duration_ - 1e-6; }
+    // Summed in double: in float, 80 frames of 0.025 s fall short of 2 s and the
+    // action would end a frame late.
+    double elapsed_ = 0;
 };
 
 // Happens at once: its first step is its whole effect.

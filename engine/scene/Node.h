@@ -84,6 +84,9 @@ public:
 
     virtual void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
+    // Mirroring, used by the flip actions; a plain node has nothing to mirror.
+    virtual void setFlippedX(bool) {}
+    virtual void setFlippedY(bool) {}
 
     // --- opacity and colour, optionally cascading to children ---
     virtual void setOpacity(uint8_t opacity);
