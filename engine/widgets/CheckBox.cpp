@@ -22,7 +22,7 @@ bool CheckBox::init() {
     for (Sprite* s : {background_, backgroundSelected_, cross_, backgroundDisabled_, crossDisabled_}) addRenderer(s);
     ignoreSize_ = true;
     setTouchEnabled(true);
-    setSelected(false);
+    onPressStateChangedToNormal();
     return true;
 }
 

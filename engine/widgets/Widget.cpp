@@ -24,7 +24,8 @@ Widget* Widget::create() { return createAutoreleased<Widget>(); }
 bool Widget::init() {
     if (!Node::init()) return false;
     setAnchorPoint({0.5f, 0.5f});
-    setBrightStyle(BrightStyle::Normal);
+    // Renderers do not exist yet; each widget shows its normal look in its own init.
+    brightStyle_ = BrightStyle::Normal;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/LayoutLoader.h"
+#include "engine/widgets/Text.h"
 #include "tests/engine/widgets/WidgetFixture.h"
 
 using namespace engine;
@@ -71,6 +72,44 @@ TEST_F(LayoutLoaderTest, ValueSlotComesFromTheFileAndSurvivesClone) {
 
 TEST_F(LayoutLoaderTest, NewWidgetsHaveAnEmptySlot) {
     EXPECT_TRUE(Button::create()->getValueSlot().isNull());
+}
+
+} // namespace
+
+namespace {
+
+// The complete example of LAYOUT.md must load as documented.
+TEST_F(LayoutLoaderTest, DocumentedExampleLoads) {
+    std::string doc = FileUtils::instance().readText(std::string(SLOT_TEST_DATA) + "/../../engine/widgets/LAYOUT.md");
+    size_t at = doc.find("## Complete example");
+    ASSERT_NE(at, std::string::npos);
+    size_t from = doc.find("```json\n", at);
+    size_t to = doc.find("\n```", from + 8);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string file = writablePath() + "example.csb";
+    ASSERT_TRUE(FileUtils::instance().writeText(file, doc.substr(from + 8, to - from - 8)));
+
+    Node* root = LayoutLoader::loadNode(file);
+    ASSERT_NE(root, nullptr);
+    for (const char* name : {"img_bg", "spr_star", "txt_title", "txt_content", "lbl_chips", "lbl_win", "bar_vip",
+                             "chk_music", "tf_code", "scroll_goods", "pel_row", "btn_buy", "list_days", "day_1",
+                             "pages", "page_1", "fx_stars", "close_bar", "btn_close"})
+        EXPECT_NE(LayoutLoader::seekNodeByName(root, name), nullptr) << name;
+    Widget* buy = LayoutLoader::seekWidgetByName(root, "btn_buy");
+    EXPECT_EQ(buy->getTag(), 3);
+    EXPECT_EQ(buy->getValueSlot().asValueMap().at("product").asString(), "chips_1");
+    Widget* close = LayoutLoader::seekWidgetByName(root, "btn_close");
+    EXPECT_EQ(close->getValueSlot().asIntKeyMap().at(2).asString(), "ten");
+    auto* content = dynamic_cast<Text*>(LayoutLoader::seekWidgetByName(root, "txt_content"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->getContentSize(), Size(500, 30));  // one line of 24-point text
+
+    Timeline* t = LayoutLoader::loadTimeline(file);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getDuration(), 60);
+    EXPECT_EQ(t->getData().tracks.size(), 5u);
+    EXPECT_TRUE(t->isAnimationInfoExists("idle"));
 }
 
 } // namespace
