@@ -120,10 +120,10 @@ TEST_F(SocketE2E, WriterBuiltSpinGetsItsResultAndExitReachesTheServer) {
 
     ws->wsExit();
     ASSERT_TRUE(pumpUntil([&] { return server.socketsClosedByClient() == 1; }));
-    runFrames(5);
+    // The engine keeps the socket until its close has been delivered.
+    ASSERT_TRUE(pumpUntil([&] { return engine::WebSocket::liveCount() == 0; }));
     EXPECT_FALSE(room->has("close")) << "the registry was emptied before the close";
     EXPECT_EQ(ws->clientCount(), 0u);
-    EXPECT_EQ(engine::WebSocket::liveCount(), 0u);
 }
 
 TEST_F(SocketE2E, BadSignatureIsRefused) {
@@ -174,7 +174,7 @@ TEST_F(SocketE2E, ReloginKeepsTheClients) {
     ASSERT_TRUE(ws->wsLogin(suffix("0"), [&reopened] { ++reopened; }));
     ASSERT_TRUE(waitFor("gameOpen"));
     ASSERT_TRUE(pumpUntil([&] { return server.socketsClosedByClient() == 1; }));
-    runFrames(5);
+    ASSERT_TRUE(pumpUntil([&] { return engine::WebSocket::liveCount() == 1; }));
     EXPECT_EQ(room->events, Strings{"gameOpen"}) << "no close of the old connection";
     EXPECT_EQ(reopened, 1);
     EXPECT_EQ(server.joins().size(), 2u);
