@@ -2,7 +2,7 @@
 #include "engine/scene/Layer.h"
 
 // Which full-screen layer a ZQLayer is.
-enum LayerType {
+enum LayerType : int {
     LayerExit = 0,     // the exit dialog
     LayerCustoms = 1,  // the lobby
     LayerSlot = 2,     // the slot table

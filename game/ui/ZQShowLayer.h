@@ -11,7 +11,7 @@ class Touch;
 }
 
 // Popup animations: even numbers (and 9, 10) enter, odd ones (and 8, 11) leave.
-enum actionType {
+enum actionType : int {
     ActionFadeIn = 0,         // wait 0.4 s, show, fade in over 0.4 s
     ActionFadeOut = 1,
     ActionMoveInLeft = 2,     // slides in from the left
