@@ -1,7 +1,5 @@
 #include "engine/input/InputSimulator.h"
 
-#include <deque>
-
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Node.h"
@@ -13,16 +11,7 @@ EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatch
 } // namespace
 
 Node* InputSimulator::find(const std::string& name) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    std::deque<Node*> queue{scene};
-    while (!queue.empty()) {
-        Node* n = queue.front();
-        queue.pop_front();
-        if (n->getName() == name) return n;
-        for (Node* c : n->getChildren()) queue.push_back(c);
-    }
-    return nullptr;
+    return Node::findByName(Director::getInstance()->getRunningScene(), name);
 }
 
 Vec2 InputSimulator::centreOf(const Node* node) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
@@ -135,6 +136,18 @@ Node* Node::getChildByTag(int tag) const {
 Node* Node::getChildByName(const std::string& name) const {
     for (Node* c : children_)
         if (c->name_ == name) return c;
+    return nullptr;
+}
+
+Node* Node::findByName(Node* root, const std::string& name, const std::function<bool(Node*)>& accept) {
+    if (!root) return nullptr;
+    std::deque<Node*> queue{root};
+    while (!queue.empty()) {
+        Node* n = queue.front();
+        queue.pop_front();
+        if (n->name_ == name && (!accept || accept(n))) return n;
+        for (Node* c : n->children_) queue.push_back(c);
+    }
     return nullptr;
 }
 

@@ -43,6 +43,10 @@ public:
     void reorderChild(Node* child, int localZOrder);
     // The scene this node is in, if any.
     Scene* getScene() const;
+    // Breadth-first search of `root` and its descendants for the first node named
+    // `name` that `accept` takes (any node when `accept` is empty).
+    static Node* findByName(Node* root, const std::string& name,
+                            const std::function<bool(Node*)>& accept = {});
 
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }

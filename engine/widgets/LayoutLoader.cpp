@@ -1,6 +1,5 @@
 #include "engine/widgets/LayoutLoader.h"
 
-#include <deque>
 #include <memory>
 
 #include <rapidjson/document.h>
@@ -612,29 +611,11 @@ Timeline* LayoutLoader::loadTimeline(const std::string& file) {
     return Timeline::create(data);
 }
 
-Node* LayoutLoader::seekNodeByName(Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    std::deque<Node*> queue{root};
-    while (!queue.empty()) {
-        Node* n = queue.front();
-        queue.pop_front();
-        if (n->getName() == name) return n;
-        for (Node* c : n->getChildren()) queue.push_back(c);
-    }
-    return nullptr;
-}
+Node* LayoutLoader::seekNodeByName(Node* root, const std::string& name) { return Node::findByName(root, name); }
 
 Widget* LayoutLoader::seekWidgetByName(Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    std::deque<Node*> queue{root};
-    while (!queue.empty()) {
-        Node* n = queue.front();
-        queue.pop_front();
-        if (n->getName() == name)
-            if (auto* w = dynamic_cast<Widget*>(n)) return w;
-        for (Node* c : n->getChildren()) queue.push_back(c);
-    }
-    return nullptr;
+    return static_cast<Widget*>(
+        Node::findByName(root, name, [](Node* n) { return dynamic_cast<Widget*>(n) != nullptr; }));
 }
 
 } // namespace engine

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/Button.h"
@@ -17,14 +16,7 @@ constexpr double kFrameEpsilon = 1e-4;
 
 Node* findByName(Node* root, const std::string& name) {
     if (!root || name.empty()) return root;
-    std::deque<Node*> queue{root};
-    while (!queue.empty()) {
-        Node* n = queue.front();
-        queue.pop_front();
-        if (n->getName() == name) return n;
-        for (Node* c : n->getChildren()) queue.push_back(c);
-    }
-    return nullptr;
+    return Node::findByName(root, name);
 }
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }

@@ -1,7 +1,6 @@
 #include "engine/widgets/Widget.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
@@ -298,15 +297,8 @@ Widget* Widget::getChildWidgetByName(const std::string& name) const {
 }
 
 Widget* Widget::seekByName(const std::string& name) {
-    std::deque<Node*> queue{this};
-    while (!queue.empty()) {
-        Node* n = queue.front();
-        queue.pop_front();
-        if (n->getName() == name)
-            if (auto* w = dynamic_cast<Widget*>(n)) return w;
-        for (Node* c : n->getChildren()) queue.push_back(c);
-    }
-    return nullptr;
+    return static_cast<Widget*>(
+        Node::findByName(this, name, [](Node* n) { return dynamic_cast<Widget*>(n) != nullptr; }));
 }
 
 // --- clone ---
