@@ -420,6 +420,7 @@ private:
     }
 
     void respond(Reply reply, const Request& r) {
+        if (reply.dropConnection) return close();
         if (impl_.verbose())
             engine::log("testserver: %s %s -> %d", r.method.c_str(), r.isPage ? r.route.c_str() : "(servlet)",
                         reply.status);

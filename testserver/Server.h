@@ -33,6 +33,10 @@ struct Reply {
     // {"code":code,"msg":msg,"param":param}; `paramJson` is raw JSON.
     static Reply envelope(const std::string& code, const std::string& msg, const std::string& paramJson = "[]");
     static Reply raw(int status, std::string body, std::string contentType);
+    // The handler did its work, then the connection closes without an answer
+    // (a reply lost on the way back).
+    static Reply dropped();
+    bool dropConnection = false;
 };
 
 // A fault put on a page, a message or a prefix of them ("TXImag/*").

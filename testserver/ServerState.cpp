@@ -42,6 +42,12 @@ Reply Reply::raw(int status, std::string body, std::string contentType) {
     return r;
 }
 
+Reply Reply::dropped() {
+    Reply r;
+    r.dropConnection = true;
+    return r;
+}
+
 Fault Fault::delay(double seconds) { return of(Kind::Delay, seconds); }
 
 Fault Fault::of(Kind kind, double delaySeconds) {
