@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/services/BoxedBool.h"
@@ -41,6 +42,7 @@ bool GameApp::applicationDidFinishLaunching() {
 
 void GameApp::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
+    engine::AudioEngine::instance().pauseMusic();
     ZQMData::getInstance()->setOnback(true);
     ZQNotification::post("N_ONBACK", engine::BoxedBool::create(true));
 }
@@ -49,4 +51,5 @@ void GameApp::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     ZQMData::getInstance()->setOnback(false);
     ZQNotification::post("N_ONBACK", engine::BoxedBool::create(false));
+    engine::AudioEngine::instance().resumeMusic();
 }
