@@ -7,6 +7,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/services/FileUtils.h"
+#include "game/framework/JsonData.h"
 #include "game/framework/TextNumber.h"
 
 const char* const SlotFunction::suffixStr[3] = {"K", "M", "B"};
@@ -114,6 +115,10 @@ std::string SlotFunction::getLevelPathByTag(int level, const std::string& tag) {
     if (tag == "Pirates") return "Level13.png";
     if (tag == "GWTW") return "Level14.png";
     return "";
+}
+
+std::string SlotFunction::getLevelPath(int level) {
+    return getLevelPathByTag(level, JsonData::getInstance()->getTag(level, ZQMData::Multi));
 }
 
 bool SlotFunction::isSafeCode(std::string_view text, size_t maxLength) {

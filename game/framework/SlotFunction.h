@@ -34,6 +34,8 @@ public:
 
     // The room picture of a level for a theme tag; "" for themes without one.
     static std::string getLevelPathByTag(int level, const std::string& tag);
+    // The room picture of a room ("Multi") level, by its tag in the level table.
+    static std::string getLevelPath(int level);
 
     // Codes that end up in a file name, path or URL segment: letters, digits,
     // "_" and "-", from 1 to maxLength characters.

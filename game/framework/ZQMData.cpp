@@ -7,6 +7,7 @@
 #include "engine/services/Settings.h"
 #include "game/framework/Md5.h"
 #include "game/framework/ZQNotification.h"
+#include "game/framework/host/ZQPlatform.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ ZQMData::ZQMData() {
     const engine::Settings& settings = engine::Settings::get();
     signingKey_ = settings.signingKey();
     storeKey_ = settings.storeKey();
+    appVersion = ZQPlatform::getVERSION();
 }
 
 void ZQMData::updateMoney(int value) {

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/framework/SlotFunction.h"
+#include "game/framework/host/ZQPlatform.h"
 #include "game/framework/net/ReplyRead.h"
 
 namespace {
@@ -26,9 +27,11 @@ engine::ResetHook resetHook(100, [](const engine::EnginePaths&) { dropInstance()
 
 engine::AudioEngine& audio() { return engine::AudioEngine::instance(); }
 
-// The passing notice of a broken table. The host toast is not reachable from
-// here yet, so the notice goes to the log.
-void tableNotice() { engine::log("Read Musci Data Error!"); }
+// The passing notice of a broken table, shown by the host and kept in the log.
+void tableNotice() {
+    engine::log("Read Musci Data Error!");
+    ZQPlatform::ShowMsg("Read Musci Data Error!");
+}
 
 // A non-empty string member, or "" (logged) when it is missing or not a string.
 std::string pathMember(const rapidjson::Value& object, const char* key, const char* what) {

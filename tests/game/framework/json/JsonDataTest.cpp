@@ -196,3 +196,21 @@ TEST_F(JsonDataTest, ShippedTableHasEveryRoomLevel) {
 }
 
 } // namespace
+
+namespace {
+
+// The room picture follows the level's tag in the shipped "Multi" table.
+TEST_F(JsonDataTest, RoomPictureByTheLevelsTag) {
+    struct Case {
+        int level;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {1, "Level1.png"},   {4, "Level4.png"},   {5, "Level5.png"},   {6, "Level6.png"},  {9, "Level9.png"},
+        {10, "Level10.png"}, {11, ""},            {12, "Level12.png"}, {13, "Level13.png"}, {14, "Level14.png"},
+        {15, ""},            {0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SlotFunction::getLevelPath(c.level), c.picture) << c.level;
+}
+
+} // namespace
