@@ -1,0 +1,79 @@
+#include "game/lobby/LobbyScreens.h"
+
+#include <map>
+#include <set>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+std::set<std::string>& reported() {
+    static std::set<std::string> names;
+    return names;
+}
+
+std::map<LobbyScreens::Screen, LobbyScreens::Factory>& overrides() {
+    static std::map<LobbyScreens::Screen, LobbyScreens::Factory> table;
+    return table;
+}
+
+engine::ResetHook resetHook(100, [](const engine::EnginePaths&) {
+    reported().clear();
+    overrides().clear();
+});
+
+} // namespace
+
+const char* LobbyScreens::className(Screen screen) {
+    switch (screen) {
+    case Screen::RankingList: return "RankingList";
+    case Screen::FriendsLayer: return "FriendsLayer";
+    case Screen::Shop: return "Shop";
+    case Screen::UserInfo_Main: return "UserInfo_Main";
+    case Screen::PetName: return "PetName";
+    case Screen::Advertising: return "Advertising";
+    case Screen::SignIn: return "SignIn";
+    case Screen::feedbackdialog: return "feedbackdialog";
+    case Screen::Offline_Chips: return "Offline_Chips";
+    case Screen::DailyTaskLayer: return "DailyTaskLayer";
+    case Screen::feedbackLayer: return "feedbackLayer";
+    case Screen::feedbackIndex: return "feedbackIndex";
+    case Screen::feedbackBook: return "feedbackBook";
+    case Screen::Fruit: return "Fruit";
+    case Screen::Exitlayer: return "Exitlayer";
+    case Screen::ZQAnimation: return "ZQAnimation";
+    case Screen::ZQNotice: return "ZQNotice";
+    case Screen::level_faces: return "level_faces";
+    case Screen::smallSlot: return "smallSlot";
+    case Screen::singleLevel: return "singleLevel";
+    case Screen::Mailinfo: return "Mailinfo";
+    case Screen::activityRank: return "activityRank";
+    case Screen::ScratchLayer: return "ScratchLayer";
+    case Screen::ZQSetting: return "ZQSetting";
+    }
+    return "?";
+}
+
+void LobbyScreens::notBuiltYet(const std::string& name) {
+    if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());
+}
+
+engine::Node* LobbyScreens::create(Screen screen) { return create(screen, Args{}); }
+
+engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
+    auto it = overrides().find(screen);
+    if (it != overrides().end()) return it->second(args);
+    // Each class fills its case here when it is built, e.g.
+    //   case Screen::Shop: { auto* s = Shop::create(); if (s && args.flag) s->ShowVIP(); return s; }
+    switch (screen) {
+    default:
+        notBuiltYet(className(screen));
+        return nullptr;
+    }
+}
+
+void LobbyScreens::setFactory(Screen screen, Factory factory) {
+    if (factory) overrides()[screen] = std::move(factory);
+    else overrides().erase(screen);
+}

@@ -1,0 +1,328 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/services/BoxedBool.h"
+#include "engine/services/BoxedString.h"
+#include "engine/widgets/LoadingBar.h"
+#include "engine/widgets/Text.h"
+#include "game/framework/ZQNotification.h"
+#include "tests/game/lobby/LobbyTestSupport.h"
+
+namespace {
+
+using engine::InputSimulator;
+using engine::Widget;
+using lobbytest::loginReply;
+using Screen = LobbyScreens::Screen;
+
+size_t occurrences(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+class CustomsSceneTest : public lobbytest::LobbyTest {
+protected:
+    std::string text(const std::string& name) const {
+        auto* t = dynamic_cast<engine::Text*>(node(name));
+        return t ? t->getString() : "<none>";
+    }
+    int notBright() const {
+        int n = 0;
+        for (const char* tab : {"btn_lobby", "btn_leaders", "btn_friends", "btn_sale"})
+            if (auto* w = dynamic_cast<Widget*>(node(tab)); w && !w->isBright()) ++n;
+        return n;
+    }
+    size_t eventsNamed(const std::string& name, const std::string& detail = "\x01") const {
+        size_t n = 0;
+        for (const auto& c : host->callsTo("appStatistics"))
+            if (c.text(0) == name && (detail == "\x01" || c.text(1) == detail)) ++n;
+        return n;
+    }
+};
+
+TEST_F(CustomsSceneTest, LoginReplyQueuesAdsSignInRatingThenShopAndRunsOnlyTheFront) {
+    recordSeams(false);
+    CustomsScene* l = openLobby(R"({"code":"0001","param":[{"isShwoSign":1},{"isFirst":1,"level":"5"}]})", 1);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->getQueueNames(), (std::vector<std::string>{"ads", "signin", "rating", "shop"}));
+    EXPECT_EQ(calls[Screen::Advertising].size(), 1u);
+    EXPECT_TRUE(calls[Screen::SignIn].empty());
+    EXPECT_TRUE(calls[Screen::feedbackdialog].empty());
+    EXPECT_EQ(l->getCurrentTab(), "btn_lobby");
+    EXPECT_EQ(ZQMData::getInstance()->level, 5);
+    EXPECT_EQ(host->countOf("tapjoyaction"), 1u);
+}
+
+TEST_F(CustomsSceneTest, AdNetworkCallOnlyAboveLevelTwo) {
+    openLobby(R"({"code":"0001","param":[{"level":2}]})");
+    EXPECT_EQ(host->countOf("tapjoyaction"), 0u);
+    EXPECT_EQ(host->callsTo("setTDLevel").size(), 1u);
+}
+
+TEST_F(CustomsSceneTest, ACheckpointObjectIsStoredButBindsNoTileAndSkipsTheOrdering) {
+    openLobby(loginReply("", R"({"needMoney":5})"));
+    EXPECT_EQ(ZQMData::getInstance()->roomList, R"({"needMoney":5})");
+    for (int i = 0; i < 14; ++i) EXPECT_TRUE(tile(i)->getValueSlot().isNull()) << i;
+    ASSERT_TRUE(tapTile(tile(0)));
+    EXPECT_EQ(root->getScreenMode(), GameScene::ModeLobby);
+}
+
+TEST_F(CustomsSceneTest, HeaderSettlesFromTheReply) {
+    openLobby();
+    advance(20.0);
+    EXPECT_EQ(text("lbl_money"), "125,000");
+    EXPECT_EQ(text("lbl_level"), "5");
+    EXPECT_EQ(text("lbl_viplev"), "1");
+    auto* bar = dynamic_cast<engine::LoadingBar*>(node("Loading_lev"));
+    ASSERT_TRUE(bar);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 34.0f);
+    EXPECT_EQ(lobby()->getWheelCountdown(), -1);
+    engine::Vec2 p = CustomsScene::Point_Money;
+    engine::Node* money = node("lbl_money");
+    EXPECT_EQ(p, money->convertToWorldSpace(money->getAnchorPointInPoints()));
+}
+
+TEST_F(CustomsSceneTest, BalancesCountToNewValuesAndBadgesFollowTheirTexts) {
+    openLobby();
+    ZQMData::getInstance()->updateMoney(2500000);
+    ZQMData::getInstance()->chip = "1234";
+    ZQNotification::post("N_SETCHIP");
+    advance(25.0);
+    EXPECT_EQ(text("lbl_money"), "2,500,000");
+    EXPECT_EQ(text("lbl_coin"), "1,234");
+
+    struct Case {
+        const char* count;
+        bool shown;
+    } cases[] = {{"2", true}, {"0", false}, {"7", true}, {"-3", false}, {"abc", false}, {"", false}};
+    for (const auto& c : cases) {
+        lobby()->Newfeiends(c.count);
+        EXPECT_EQ(node("img_feiendNum")->isVisible(), c.shown) << c.count;
+        if (c.shown) {
+            EXPECT_EQ(text("lbl_feiendNum"), c.count);
+        }
+    }
+}
+
+TEST_F(CustomsSceneTest, ExperienceOfZeroNeededShowsAnEmptyBar) {
+    openLobby(R"({"code":"0001","param":[{"lastEmpiricValue":0,"totalLevelValue":0}]})");
+    EXPECT_FLOAT_EQ(dynamic_cast<engine::LoadingBar*>(node("Loading_lev"))->getPercent(), 0.0f);
+}
+
+TEST_F(CustomsSceneTest, TabsLeaveOneSelectedLookAndTheTickPollsOnlyOnTheRoomsTab) {
+    recordSeams(true);
+    CustomsScene* l = openLobby();
+    // Tick 0 ran at the first header fill, 1.5 s ago.
+    EXPECT_EQ(l->getPollRequests(), 1);
+    advance(26.9);
+    EXPECT_EQ(l->getPollRequests(), 1);
+    advance(1.0);
+    EXPECT_EQ(l->getPollRequests(), 2);  // tick 29
+
+    for (const char* tab : {"btn_leaders", "btn_sale", "btn_lobby"}) {
+        ASSERT_TRUE(InputSimulator::tap(tab)) << tab;
+        runFrames(2);
+        EXPECT_EQ(l->getCurrentTab(), tab);
+        EXPECT_EQ(notBright(), 1) << tab;
+        EXPECT_FALSE(dynamic_cast<Widget*>(node(tab))->isBright());
+    }
+    // Back on the rooms tab: the counter was reset, so its first tick polls.
+    int before = l->getPollRequests();
+    EXPECT_TRUE(l->isTicking());
+    advance(1.0);
+    EXPECT_EQ(l->getPollRequests(), before + 1);
+
+    InputSimulator::tap("btn_leaders");
+    runFrames(2);
+    EXPECT_FALSE(l->isTicking());
+    before = l->getPollRequests();
+    advance(40.0);
+    EXPECT_EQ(l->getPollRequests(), before);
+    ASSERT_EQ(calls[Screen::RankingList].size(), 2u);
+    EXPECT_EQ(l->getContent()->getChildByTag(CustomsScene::kTagLeaders)->getLocalZOrder(), 2);
+}
+
+TEST_F(CustomsSceneTest, VipPageFlagFromTnVipClearedByTabTapsKeptByJumps) {
+    recordSeams(true);
+    CustomsScene* l = openLobby();
+    ASSERT_TRUE(InputSimulator::tap("tn_vip"));
+    ASSERT_EQ(calls[Screen::Shop].size(), 1u);
+    EXPECT_TRUE(calls[Screen::Shop].back().flag);
+    EXPECT_EQ(l->getCurrentTab(), "btn_sale");
+
+    InputSimulator::tap("btn_lobby");
+    runFrames(2);
+    EXPECT_FALSE(l->isVipPage());
+    l->toVipShop(nullptr);
+    l->Jump();  // re-open as a jump would
+    EXPECT_TRUE(calls[Screen::Shop].back().flag);
+    ZQNotification::post("N_JUMPTO", engine::BoxedString::create("btn_lobby"));
+    ZQNotification::post("N_JUMPTO", engine::BoxedString::create("btn_sale"));
+    EXPECT_TRUE(calls[Screen::Shop].back().flag);
+    EXPECT_TRUE(l->isVipPage());
+    InputSimulator::tap("btn_lobby");
+    runFrames(2);
+    InputSimulator::tap("btn_sale");
+    EXPECT_FALSE(calls[Screen::Shop].back().flag);
+}
+
+TEST_F(CustomsSceneTest, ChipButtonOpensOfflineChipsAndChangesNoTabLookOrTick) {
+    recordSeams(true);
+    CustomsScene* l = openLobby();
+    ASSERT_TRUE(InputSimulator::tap("btn_chip"));
+    EXPECT_EQ(l->getCurrentTab(), "btn_lobby");
+    EXPECT_EQ(notBright(), 1);
+    EXPECT_FALSE(dynamic_cast<Widget*>(node("btn_lobby"))->isBright());
+    EXPECT_TRUE(l->isTicking());
+    EXPECT_EQ(calls[Screen::Offline_Chips].size(), 1u);
+    EXPECT_EQ(eventsNamed("35"), 1u);
+}
+
+TEST_F(CustomsSceneTest, RoomsTabRetappedWithTheMapShownGivesTheGridBackInTheSamePanel) {
+    CustomsScene* l = openLobby();
+    Customs_level* before = l->getRoomPanel();
+    before->toSingle();
+    EXPECT_FALSE(before->getRoomLayout()->isVisible());
+    InputSimulator::tap("btn_lobby");
+    advance(1.1);
+    EXPECT_EQ(l->getRoomPanel(), before);
+    EXPECT_TRUE(before->getRoomLayout()->isVisible());
+    EXPECT_TRUE(Customs_level::isInsingle);  // only the back key clears it
+}
+
+TEST_F(CustomsSceneTest, BackKeyPaths) {
+    struct Case {
+        const char* what;
+        bool map;
+        bool rows;
+        bool exitBuilt;
+        bool ends;
+    } cases[] = {
+        {"map shown", true, false, false, false},
+        {"no sign-in rows", false, false, false, true},
+        {"rows, exit dialog not built", false, true, false, true},
+        {"rows, exit dialog built", false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.exitBuilt) recordSeams(true);
+        CustomsScene* l = openLobby();
+        if (c.map) l->getRoomPanel()->toSingle();
+        if (c.rows) l->signInRows().push_back({1, "500", ""});
+        InputSimulator::backKey();
+        advance(1.1);
+        EXPECT_EQ(engine::Director::getInstance()->isEnded(), c.ends);
+        if (c.map) {
+            EXPECT_FALSE(Customs_level::isInsingle);
+            EXPECT_TRUE(l->getRoomPanel()->getRoomLayout()->isVisible());
+        }
+        if (c.exitBuilt) {
+            ASSERT_EQ(calls[Screen::Exitlayer].size(), 1u);
+            EXPECT_EQ(calls[Screen::Exitlayer][0].rows.size(), 1u);
+            EXPECT_EQ(calls[Screen::Exitlayer][0].countdown, -1);
+            EXPECT_TRUE(l->getChildByName("Exitlayer"));
+        }
+    }
+}
+
+TEST_F(CustomsSceneTest, APopupHoldingTheBackKeyKeepsItFromTheLobby) {
+    openLobby();
+    int popupBacks = 0;
+    engine::Node* popup = engine::Node::create();
+    root->AddKeyListener(popup, [&popupBacks] { ++popupBacks; });
+    InputSimulator::backKey();
+    EXPECT_EQ(popupBacks, 1);
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+    root->removeKeyListener(popup);
+}
+
+TEST_F(CustomsSceneTest, WheelWithoutObjectGetsFalseAndEachSeamAddsItsNodeWhereThePartSays) {
+    recordSeams(true);
+    CustomsScene* l = openLobby();
+    ZQNotification::post("N_TOFURIT");
+    ZQNotification::post("N_TOFURIT", engine::BoxedBool::create(true));
+    ASSERT_EQ(calls[Screen::Fruit].size(), 2u);
+    EXPECT_FALSE(calls[Screen::Fruit][0].flag);
+    EXPECT_TRUE(calls[Screen::Fruit][1].flag);
+    EXPECT_EQ(l->getChildByName("Fruit")->getLocalZOrder(), 4);
+
+    InputSimulator::tap("btn_DailyTask");
+    engine::Node* tasks = l->getChildByTag(CustomsScene::kTagDailyTask);
+    ASSERT_TRUE(tasks);
+    EXPECT_EQ(tasks->getLocalZOrder(), 2);
+    EXPECT_EQ(tasks->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(eventsNamed("36"), 1u);
+
+    ZQNotification::post("N_SHOWFEEDBACKLAYER");
+    engine::Node* form = l->getChildByName("feedbackLayer");
+    ASSERT_TRUE(form);
+    engine::Vec2 p = panel()->GetFeedBackP();
+    EXPECT_NEAR(form->getAnchorPoint().x, p.x / 720, 1e-4);
+    EXPECT_NEAR(form->getAnchorPoint().y, p.y / 1280, 1e-4);
+
+    engine::Node* added = engine::Node::create();
+    ZQNotification::post("N_MAINADDCHILD", added);
+    EXPECT_EQ(added->getParent(), l);
+    EXPECT_EQ(added->getLocalZOrder(), 4);
+}
+
+TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
+    CustomsScene* l = openLobby();
+    engine::LogCapture log;
+    struct Trigger {
+        const char* className;
+        std::function<void()> fire;
+        std::function<bool()> otherStepRan;
+    };
+    size_t children = 0;
+    std::vector<Trigger> triggers = {
+        {"Fruit", [] { ZQNotification::post("N_TOFURIT"); }, [] { return true; }},
+        {"Offline_Chips", [] { ZQNotification::post("N_TOOFFLINE"); }, [this] { return eventsNamed("35") > 0; }},
+        {"DailyTaskLayer", [] { InputSimulator::tap("btn_DailyTask"); }, [this] { return eventsNamed("36") > 0; }},
+        {"feedbackIndex", [] { ZQNotification::post("N_SHOWFEEDINDEX"); }, [] { return true; }},
+        {"feedbackBook", [] { ZQNotification::post("N_SHOWFEEDBOOK"); }, [] { return true; }},
+        {"feedbackLayer", [] { ZQNotification::post("N_SHOWFEEDBACKLAYER"); }, [] { return true; }},
+        {"RankingList", [] { InputSimulator::tap("btn_leaders"); },
+         [l] { return l->getCurrentTab() == "btn_leaders"; }},
+        {"FriendsLayer", [] { InputSimulator::tap("btn_friends"); },
+         [this, l] { return l->getCurrentTab() == "btn_friends" && eventsNamed("stts_main_friend") > 0; }},
+        {"Shop", [] { InputSimulator::tap("btn_sale"); },
+         [this, l] { return l->getCurrentTab() == "btn_sale" && eventsNamed("stts_main_shop") > 0; }},
+    };
+    for (const auto& t : triggers) {
+        SCOPED_TRACE(t.className);
+        children = l->getChildrenCount();
+        size_t content = l->getContent()->getChildrenCount();
+        t.fire();
+        t.fire();
+        runFrames(2);
+        EXPECT_TRUE(t.otherStepRan());
+        EXPECT_EQ(l->getChildrenCount(), children);
+        EXPECT_LE(l->getContent()->getChildrenCount(), content);
+        std::string line = std::string("not built yet: ") + t.className;
+        EXPECT_EQ(occurrences(log.text(), line), 1u);
+    }
+    // A tab with no panel still switched and left the content area empty.
+    EXPECT_EQ(l->getContent()->getChildByTag(CustomsScene::kTagShop), nullptr);
+}
+
+TEST_F(CustomsSceneTest, AfterTheLobbyIsGonePostsAndTheBackKeyAreHarmless) {
+    openLobby();
+    root->showScreen(nullptr, GameScene::ModeLevelLoader, true);
+    runFrames(2);
+    EXPECT_EQ(root->getKeyListenerCount(), 0u);
+    for (const char* name : {"N_SETNAME", "N_SETMONEY", "N_SETVIPLEVEL", "N_SETCHIP", "N_JUMPTO", "N_SETTIME",
+                             "NSETHEAD", "N_TOFURIT", "N_TOOFFLINE", "MSG_FIRSTINTO", "N_SHOWFEEDBACK",
+                             "N_SHOWFEEDBACKLAYER", "N_SHOWFEEDINDEX", "N_SHOWFEEDBOOK", "N_LISTCALLBACK",
+                             "N_MAINADDCHILD", "N_HIDEFREECHIPS", "N_OpenBenefi", "N_UNLOCKLEVEL"})
+        ZQNotification::post(name);
+    InputSimulator::backKey();
+    advance(2.0);
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "testserver/LobbyPages.h"
+
+#include <map>
+#include <mutex>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace testserver {
+
+struct LobbyPages::State {
+    struct Account {
+        std::string userCode;
+        std::string userName = "player";
+        std::string roomList;
+    };
+    mutable std::mutex mutex;
+    std::map<std::string, std::string> byDevice;
+    std::map<std::string, Account> accounts;
+    int nextUserCode = 100234;
+    Overrides overrides;
+};
+
+namespace {
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+const long long kNeedMoney[] = {0,      5000,    20000,   50000,   100000,   200000,   300000,
+                                500000, 800000,  1000000, 2000000, 5000000, 10000000, 20000000};
+const int kMinBase[] = {100, 200, 500, 1000, 2000, 2500, 5000, 8000, 10000, 20000, 25000, 40000, 50000, 100000};
+
+// Every key as text, or without "isVip", as a test asks.
+std::string reshapeRooms(const std::string& list, bool asText, bool dropVip) {
+    if (!asText && !dropVip) return list;
+    rapidjson::Document doc;
+    doc.Parse(list.data(), list.size());
+    if (doc.HasParseError() || !doc.IsArray()) return list;
+    for (auto& room : doc.GetArray()) {
+        if (!room.IsObject()) continue;
+        if (dropVip) room.RemoveMember("isVip");
+        if (!asText) continue;
+        for (auto& m : room.GetObject()) {
+            if (!m.value.IsNumber()) continue;
+            std::string text = m.value.IsInt64() ? std::to_string(m.value.GetInt64()) : std::to_string(m.value.GetDouble());
+            m.value.SetString(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), doc.GetAllocator());
+        }
+    }
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    doc.Accept(w);
+    return buf.GetString();
+}
+} // namespace
+
+std::string LobbyPages::defaultRoomList() {
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartArray();
+    for (int i = 0; i < 14; ++i) {
+        const int level = i + 1;
+        w.StartObject();
+        w.Key("needMoney");
+        w.Int64(kNeedMoney[i]);
+        w.Key("isVip");
+        w.Int(level >= 13 ? 1 : 0);
+        w.Key("isLock");
+        w.Int(level == 12 ? 1 : 0);
+        w.Key("freeNum");
+        w.Int(level == 1 ? 1 : 0);
+        w.Key("minBase");
+        w.Int(kMinBase[i]);
+        w.Key("lineNum");
+        w.Int(level == 3 ? 20 : level == 9 ? 30 : 25);
+        w.EndObject();
+    }
+    w.EndArray();
+    return buf.GetString();
+}
+
+LobbyPages::LobbyPages(Server& server) : server_(server), state_(std::make_shared<State>()) {}
+
+std::shared_ptr<LobbyPages> LobbyPages::install(Server& server) {
+    std::shared_ptr<LobbyPages> pages(new LobbyPages(server));
+    server.setPageHandler("userender.asp", [pages](const Request& r) { return pages->login(r); });
+    return pages;
+}
+
+void LobbyPages::set(const Overrides& overrides) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->overrides = overrides;
+}
+
+std::string LobbyPages::roomListOf(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto it = state_->accounts.find(userCode);
+    return it == state_->accounts.end() ? "" : it->second.roomList;
+}
+
+std::string LobbyPages::userCodeFor(const std::string& mobileCode) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto it = state_->byDevice.find(mobileCode);
+    return it == state_->byDevice.end() ? "" : it->second;
+}
+
+Reply LobbyPages::login(const Request& r) {
+    State::Account account;
+    Overrides o;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        o = state_->overrides;
+        const std::string device = r.value("mobileCode");
+        auto found = state_->byDevice.find(device);
+        if (found == state_->byDevice.end()) {
+            State::Account made;
+            made.userCode = std::to_string(state_->nextUserCode++);
+            made.roomList = defaultRoomList();
+            state_->byDevice[device] = made.userCode;
+            state_->accounts[made.userCode] = made;
+            server_.setBalance(made.userCode, kStartingChips);
+            found = state_->byDevice.find(device);
+        }
+        State::Account& a = state_->accounts[found->second];
+        if (r.has("userName") && !r.value("userName").empty()) a.userName = r.value("userName");
+        if (o.roomList) a.roomList = *o.roomList;
+        account = a;
+    }
+    if (o.balance) server_.setBalance(account.userCode, *o.balance);
+    const std::string rooms = reshapeRooms(account.roomList, o.roomKeysAsText, o.dropIsVip);
+
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartArray();
+    w.StartObject();
+    w.Key("userCode");
+    w.String(account.userCode.c_str());
+    w.Key("userName");
+    w.String(account.userName.c_str());
+    w.Key("touxingCode");
+    w.String("3");
+    w.Key("level");
+    w.Int(5);
+    w.Key("totalMoney");
+    w.Int64(server_.balance(account.userCode));
+    w.Key("telphoneSum");
+    w.Int(12);
+    w.Key("vipLevel");
+    w.Int(1);
+    w.Key("lastEmpiricValue");
+    w.Int(340);
+    w.Key("totalLevelValue");
+    w.Int(1000);
+    w.Key("invitationCode");
+    w.String("K7Q2P9");
+    w.Key("isFristFeedback");
+    w.Int(1);
+    if (o.twoParamObjects) {
+        w.EndObject();
+        w.StartObject();
+    }
+    w.Key("isFirst");
+    w.Int(o.firstLogin ? 1 : 0);
+    w.Key("checkpoint");
+    w.RawValue(rooms.c_str(), rooms.size(), rapidjson::kArrayType);
+    w.Key("offlineMoney");
+    w.Int(o.offlineMoney.value_or(0));
+    w.Key("isShwoSign");
+    w.Int(o.showSignIn ? 1 : 0);
+    w.EndObject();
+    w.EndArray();
+    return Reply::envelope("0001", "", buf.GetString());
+}
+
+} // namespace testserver

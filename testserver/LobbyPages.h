@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "testserver/Server.h"
+
+namespace testserver {
+
+// The lobby's side of the login page "userender.asp": the account's room
+// list (kept between logins) and the lobby keys of the reply, with per-test
+// overrides. Accounts are found or made by "mobileCode" as the account pages
+// do, starting with 125,000 chips; balances live in the server.
+class LobbyPages {
+public:
+    static constexpr long long kStartingChips = 125000;
+
+    // The default 14 rooms: every key a number, VIP 13 and 14, 12 locked,
+    // free spins in room 1.
+    static std::string defaultRoomList();
+
+    // What the next logins answer; unset fields keep the defaults.
+    struct Overrides {
+        std::optional<long long> balance;       // set on the account at the next login
+        std::optional<std::string> roomList;    // raw JSON for "checkpoint" (an array, object, text...)
+        std::optional<int> offlineMoney;
+        bool showSignIn = false;                // "isShwoSign" 1
+        bool firstLogin = false;                // "isFirst" 1
+        bool twoParamObjects = false;           // the lobby keys in a second "param" object
+        bool roomKeysAsText = false;            // every room key sent as a string
+        bool dropIsVip = false;                 // the list without "isVip"
+    };
+
+    static std::shared_ptr<LobbyPages> install(Server& server);
+    void set(const Overrides& overrides);
+
+    // The account's stored room list ("" before its first login).
+    std::string roomListOf(const std::string& userCode) const;
+    std::string userCodeFor(const std::string& mobileCode) const;
+
+    struct State;
+
+private:
+    explicit LobbyPages(Server& server);
+    Reply login(const Request& r);
+
+    Server& server_;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace testserver
