@@ -16,9 +16,10 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EFFECTS = [n for n in range(34) if n not in (5, 12, 17, 19)]
 # Level entries per level type, and the effects each level plays from its own file.
+# Every level of the level table has an entry (element n - 1 is level n).
 LEVELS = {
-    "Multi": {1: (7, 10), 2: (7,)},
-    "Single": {1: (7, 15)},
+    "Multi": {1: (7, 10), **{n: (7,) for n in range(2, 15)}},
+    "Single": {1: (7, 15), 2: (7,), 3: (7,)},
 }
 RATE = 8000
 SAMPLES = 80

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes the joining screen and the slot-table layouts (engine/widgets/LAYOUT.md).
+
+assets/LevelDownload/Download_level.csb: the joining screen.
+assets/<theme folder>/SlotTable.csb: one table per theme folder, with the node
+names the table looks up and a short entry timeline.
+Usage: make_slot_layouts.py [assets folder]
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+THEMES = ["LevelNormal", "LevelDragon", "LevelEgypt", "LevelVampire", "LevelRomanHoliday", "LevelPirates",
+          "LevelGWTW"]
+
+
+def text(name, pos, value, size=28, **extra):
+    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size, "hAlign": "center"}
+    node.update(extra)
+    return node
+
+
+def download():
+    return {"root": {
+        "type": "node", "name": "Download_level", "size": [720, 1280], "children": [
+            {"type": "image", "name": "img_panel", "position": [360, 760], "texture": "LevelDownload/panel.png",
+             "keepSize": True, "size": [600, 520]},
+            {"type": "node", "name": "Node_Down", "position": [360, 300], "visible": False, "children": [
+                text("txt_down_title", [0, 60], "Downloading"),
+                text("txt_schedule", [0, 0], "0 / 0"),
+            ]},
+            {"type": "node", "name": "Node_Load", "position": [360, 300], "children": [
+                text("lbl_progress", [0, 60], "0.00%"),
+                text("lbl_Prompt", [0, -60], "", 24),
+                {"type": "image", "name": "img_bar_bg", "position": [0, 0], "texture": "LevelDownload/bar_bg.png",
+                 "children": [
+                     {"type": "loading_bar", "name": "bar_download", "position": [260, 16],
+                      "texture": "LevelDownload/bar.png", "percent": 0}]},
+            ]},
+            {"type": "button", "name": "btn_close", "position": [660, 1220], "normal": "csDialog/btn_close.png"},
+        ]}}
+
+
+def button(name, pos, picture, children=()):
+    return {"type": "button", "name": name, "position": pos, "normal": picture, "children": list(children)}
+
+
+def spin_face(count_name):
+    return [
+        {"type": "image", "name": "img_normal", "position": [80, 50], "texture": "SlotTable/spin_face.png"},
+        {"type": "panel", "name": "pel_free", "position": [10, 10], "size": [140, 80], "visible": False,
+         "children": [text(count_name, [70, 40], "0", 30)]},
+    ]
+
+
+def table(folder):
+    seats = [{"type": "panel", "name": "user_seat_%d" % i, "position": [20 + (i - 1) * 140, 0], "size": [130, 170]}
+             for i in range(1, 6)]
+    root = {
+        "type": "node", "name": "SlotTable", "size": [720, 1280], "children": [
+            {"type": "panel", "name": "Image_slot_bg", "position": [0, 0], "size": [720, 1280],
+             "backgroundImage": folder + "/slot_frame.png", "children": [
+                 {"type": "panel", "name": "slot_panel", "position": [35, 520], "size": [650, 390], "clipping": True},
+                 {"type": "image", "name": "img_Bet_icon", "position": [360, 460], "texture": "SlotTable/bet_icon.png"},
+             ]},
+            {"type": "panel", "name": "Pel_user", "position": [0, 1000], "size": [720, 180], "children": [
+                {"type": "panel", "name": "pel_self", "position": [0, -900], "size": [200, 120]},
+            ] + seats},
+            button("btn_bet", [120, 300], "SlotTable/btn_bet.png", [text("lbl_nub", [70, 30], "0")]),
+            button("btn_line", [300, 300], "SlotTable/btn_line.png", [text("lbl_nub", [70, 30], "0")]),
+            text("lbl_betNum", [210, 380], "0", 30),
+            button("btn_menu_btn", [60, 1230], "SlotTable/btn_menu.png"),
+            text("lbl_jackpot", [360, 960], "0", 36),
+            button("btn_start", [560, 300], "SlotTable/btn_start.png", spin_face("lbl_free_count")),
+            button("btn_stop", [560, 300], "SlotTable/btn_stop.png", spin_face("lbl_free_count")),
+            button("Btn_guess", [560, 420], "SlotTable/btn_guess.png"),
+            {"type": "panel", "name": "pel_notice", "position": [0, 200], "size": [720, 60]},
+        ]}
+    timeline = {
+        "duration": 60,
+        "tracks": [{"node": "img_Bet_icon", "property": "scale",
+                    "keys": [{"frame": 0, "value": 1}, {"frame": 30, "value": 1.1}, {"frame": 60, "value": 1}]}],
+    }
+    return {"root": root, "timeline": timeline}
+
+
+def write(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
+    write(os.path.join(assets, "LevelDownload", "Download_level.csb"), download())
+    for folder in THEMES:
+        write(os.path.join(assets, folder, "SlotTable.csb"), table(folder))
+
+
+if __name__ == "__main__":
+    main()
