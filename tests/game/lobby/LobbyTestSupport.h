@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -39,12 +41,28 @@ public:
     std::shared_ptr<std::vector<std::string>> log_;
 };
 
+// A login reply like the test server's; `extraKeys` (",\"key\":value" pairs)
+// replace or add keys, `rooms` replaces the room list.
 inline std::string loginReply(const std::string& extraKeys = "", const std::string& rooms = "") {
-    return R"({"code":"0001","msg":"","param":[{"userCode":"100234","userName":"player","touxingCode":"3",)"
-           R"("level":5,"totalMoney":125000,"telphoneSum":12,"vipLevel":1,"lastEmpiricValue":340,)"
-           R"("totalLevelValue":1000,"invitationCode":"K7Q2P9","isFirst":0,"isFristFeedback":1,"checkpoint":)" +
-           (rooms.empty() ? testserver::LobbyPages::defaultRoomList() : rooms) +
-           R"(,"offlineMoney":0,"isShwoSign":0)" + extraKeys + "}]}";
+    rapidjson::Document doc;
+    doc.Parse((R"({"userCode":"100234","userName":"player","touxingCode":"3","level":5,"totalMoney":125000,)"
+               R"("telphoneSum":12,"vipLevel":1,"lastEmpiricValue":340,"totalLevelValue":1000,)"
+               R"("invitationCode":"K7Q2P9","isFirst":0,"isFristFeedback":1,"checkpoint":)" +
+               (rooms.empty() ? testserver::LobbyPages::defaultRoomList() : rooms) +
+               R"(,"offlineMoney":0,"isShwoSign":0})")
+                  .c_str());
+    rapidjson::Document extra;
+    extra.Parse(("{" + (extraKeys.empty() ? std::string() : extraKeys.substr(1)) + "}").c_str());
+    if (extra.IsObject())
+        for (auto& m : extra.GetObject()) {
+            doc.RemoveMember(m.name.GetString());
+            doc.AddMember(rapidjson::Value(m.name, doc.GetAllocator()), rapidjson::Value(m.value, doc.GetAllocator()),
+                          doc.GetAllocator());
+        }
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    doc.Accept(w);
+    return std::string(R"({"code":"0001","msg":"","param":[)") + buf.GetString() + "]}";
 }
 
 // The root scene running with a lobby built from a login reply.
