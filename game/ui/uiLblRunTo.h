@@ -19,7 +19,7 @@ class UILabelParent;
 class uiLblRunTo : public engine::ActionInterval {
 public:
     // Number format of the shown integer part.
-    enum LblType { Plain = 0, Comma = 1, LenPlain = 2, LenComma = 3, ShortPlain = 4, ShortComma = 5 };
+    enum LblType : int { Plain = 0, Comma = 1, LenPlain = 2, LenComma = 3, ShortPlain = 4, ShortComma = 5 };
     static constexpr int kActionTag = 0x4C424C;  // at most one per label
 
     // Speed form: each second covers `speed` times the remaining distance.
