@@ -22,8 +22,9 @@ bool FrameNamePattern::parse(const std::string& pattern) {
     prefix_.clear();
     suffix_.clear();
     conversion_.clear();
+    std::string prefix, suffix, conversion;
     bool found = false;
-    std::string* text = &prefix_;
+    std::string* text = &prefix;
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] != '%') {
             *text += pattern[i];
@@ -41,13 +42,16 @@ bool FrameNamePattern::parse(const std::string& pattern) {
         while (j < pattern.size() && isDigit(pattern[j])) ++j;
         // A width of up to three digits keeps every name short.
         if (j - widthStart > 3 || j >= pattern.size() || pattern[j] != 'd') return false;
-        conversion_ = pattern.substr(i, j - i) + "d";
+        conversion = pattern.substr(i, j - i) + "d";
         found = true;
-        text = &suffix_;
+        text = &suffix;
         i = j;
     }
-    if (!found) prefix_.clear();
-    return found;
+    if (!found) return false;
+    prefix_ = std::move(prefix);
+    suffix_ = std::move(suffix);
+    conversion_ = std::move(conversion);
+    return true;
 }
 
 std::string FrameNamePattern::name(int number) const {
