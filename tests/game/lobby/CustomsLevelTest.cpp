@@ -284,16 +284,16 @@ TEST_F(CustomsLevelTest, SignOutShowsOnlyForSdkLoginsAndLeavesFromInsideItsCallb
 TEST_F(CustomsLevelTest, FeedbackPostsTheIndexOnceThenTheForm) {
     openLobby();
     std::vector<std::string> posted;
-    engine::Node* watcher = engine::Node::create();
+    engine::RefPtr<engine::Node> watcher(engine::Node::create());
     for (const char* n : {"N_SHOWFEEDINDEX", "N_SHOWFEEDBACKLAYER"})
-        ZQNotification::add(watcher, [&posted, n](engine::Ref*) { posted.push_back(n); }, n);
+        ZQNotification::add(watcher.get(), [&posted, n](engine::Ref*) { posted.push_back(n); }, n);
     tapByName("btn_Setting");
     tapByName("feedback");
     tapByName("btn_Setting");
     tapByName("feedback");
     EXPECT_EQ(posted, (std::vector<std::string>{"N_SHOWFEEDINDEX", "N_SHOWFEEDBACKLAYER"}));
     EXPECT_EQ(events("32", ""), 2u);
-    ZQNotification::removeAll(watcher);
+    ZQNotification::removeAll(watcher.get());
 }
 
 TEST_F(CustomsLevelTest, MailAndOfflineBadgesSurviveATabRoundTripUntilTheMailListOpens) {
