@@ -47,8 +47,18 @@ void clickSound() { ZQSound::getInstance()->playrEffic(effic_Button); }
 
 std::string tileName(int index) { return "btn_level" + std::to_string(index); }
 
-engine::ResetHook resetHook(110, [](const engine::EnginePaths&) { Customs_level::isInsingle = false; });
+
 } // namespace
+
+namespace {
+int lastEntered = 0;
+engine::ResetHook resetHook(110, [](const engine::EnginePaths&) {
+    Customs_level::isInsingle = false;
+    lastEntered = 0;
+});
+} // namespace
+
+int Customs_level::lastEnteredLevel() { return lastEntered; }
 
 Customs_level* Customs_level::create(CustomsScene* lobby) { return engine::createAutoreleased<Customs_level>(lobby); }
 
@@ -336,6 +346,7 @@ void Customs_level::click_Toslot(engine::Ref* sender) {
     }
     const int level = t->getTag() + 1;
     AppStatistics::send(stts_main_customs, std::to_string(level).c_str());
+    lastEntered = level;
     if (GameScene* root = GameScene::getInstance()) root->swithToGameLoad(level, "-1", ZQMData::Multi);
 }
 

@@ -28,6 +28,8 @@ public:
     // True while the single-player map replaces the room grid; only the
     // lobby's back key clears it.
     static bool isInsingle;
+    // The level of the last room this run entered through the loader, 0 for none.
+    static int lastEnteredLevel();
 
     static Customs_level* create(CustomsScene* lobby);
     virtual bool init(CustomsScene* lobby);

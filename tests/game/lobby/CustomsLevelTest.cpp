@@ -187,6 +187,7 @@ TEST_F(CustomsLevelTest, EnoughChipsEnterAndOneLessShowsTheDialog) {
     tapTile(tile(4));
     EXPECT_EQ(events("stts_main_customs", "5"), 1u);
     EXPECT_EQ(root->getScreenMode(), GameScene::ModeLevelLoader);
+    EXPECT_EQ(Customs_level::lastEnteredLevel(), 5);
     EXPECT_EQ(lobby(), nullptr);
 }
 
