@@ -21,8 +21,9 @@ TEST_F(ShaderProgramTest, BuiltInsByNameAndAddedProgramsNeedNoShaderFile) {
     }
     EXPECT_EQ(cache.getProgram("SHADER_GREY"), nullptr);
 
-    // The game registers its names by kind; no shader text exists anywhere on
-    // the search paths and none is needed.
+    // The game registers its names by kind; with no shader text anywhere on the
+    // search paths, none is needed.
+    FileUtils::instance().setSearchPaths({writablePath()});
     ASSERT_FALSE(FileUtils::instance().fileExists("Shaders/example_greyScale.fsh"));
     LogCapture log;
     cache.addProgram(ShaderProgram::create(ProgramKind::Grey), "SHADER_GREY");
