@@ -1,0 +1,158 @@
+// Login to lobby to room entry, end to end over loopback: the login and version
+// pages of the in-process test server, the lobby built from the login reply,
+// the header settled, the room order, and the chips check of a room tap.
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Director.h"
+#include "engine/input/InputSimulator.h"
+#include "engine/services/Settings.h"
+#include "engine/widgets/LoadingBar.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/widgets/Text.h"
+#include "game/framework/GameScene.h"
+#include "game/framework/SlotFunction.h"
+#include "game/framework/ZQMData.h"
+#include "game/lobby/CustomsScene.h"
+#include "game/lobby/Customs_level.h"
+#include "testserver/LobbyPages.h"
+#include "testserver/Server.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+using engine::InputSimulator;
+
+class LobbyE2E : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(server.start());
+        std::string path = writablePath() + "settings.json";
+        std::ofstream(path) << server.settingsJson();
+        ASSERT_TRUE(engine::Settings::load(path));
+        host = std::make_unique<TestHost>();
+        host->answer("GetMacId", std::string("linux-dev-0001"));
+        lobbyPages = testserver::LobbyPages::install(server);
+        root = GameScene::create();
+        engine::Director::getInstance()->runWithScene(root);
+        runFrames(1);
+    }
+    void TearDown() override {
+        host.reset();
+        EngineTest::TearDown();
+        server.stop();
+    }
+
+    CustomsScene* lobby() const { return dynamic_cast<CustomsScene*>(root->getCurrentScreen()); }
+    // Logs in as from the logo screen and waits for the lobby with its rooms laid out.
+    bool enterLobby() {
+        root->switchToMain(0);
+        return pumpUntil(
+            [this] {
+                return root->getScreenMode() == GameScene::ModeLobby && lobby() && lobby()->getRoomPanel() &&
+                       !lobby()->getRoomPanel()->getTileNames().empty();
+            },
+            10.0);
+    }
+    std::string text(const char* name) const {
+        auto* t = dynamic_cast<engine::Text*>(InputSimulator::find(name));
+        return t ? t->getString() : "<none>";
+    }
+    void tapTile(const char* name) {
+        Customs_level* panel = lobby()->getRoomPanel();
+        engine::Node* t = panel->getScrollView()->getChildByName(name);
+        ASSERT_TRUE(t) << name;
+        panel->getScrollView()->jumpToDestination({-(t->getPositionX() - 200), 0});
+        runFrames(1);
+        InputSimulator::tapAt(InputSimulator::centreOf(t));
+    }
+
+    testserver::Server server;
+    std::shared_ptr<testserver::LobbyPages> lobbyPages;
+    std::unique_ptr<TestHost> host;
+    GameScene* root = nullptr;
+};
+
+std::string lv(int level) { return "btn_level" + std::to_string(level - 1); }
+
+TEST_F(LobbyE2E, FreshLoginShowsTheLobbyWithTheServersRoomsAndChecksChipsOnATap) {
+    ASSERT_TRUE(enterLobby());
+    auto logins = server.requests();
+    auto login = std::find_if(logins.begin(), logins.end(), [](const auto& r) { return r.route == "userender.asp"; });
+    ASSERT_NE(login, logins.end());
+    bool sentUserCode = false, fromLogo = false;
+    for (const auto& [k, v] : login->form) {
+        sentUserCode |= k == "userCode";
+        fromLogo |= k == "iscustmos" && v == "0";
+    }
+    EXPECT_FALSE(sentUserCode);
+    EXPECT_TRUE(fromLogo);
+    EXPECT_EQ(server.count("changeVersion.asp"), 1);
+
+    advance(20.0);  // the chip label counts up
+    EXPECT_EQ(text("lbl_money"), "125,000");
+    EXPECT_EQ(text("lbl_level"), "5");
+    EXPECT_EQ(text("lbl_viplev"), "1");
+    auto* bar = dynamic_cast<engine::LoadingBar*>(InputSimulator::find("Loading_lev"));
+    ASSERT_TRUE(bar);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 34.0f);
+    std::vector<std::string> order = {"btn_adventure", lv(12), lv(11), lv(10), lv(9), lv(8), lv(7),
+                                      "btn_slottournaments", "btn_scratch", lv(6), lv(1), lv(2), lv(3),
+                                      lv(4), lv(5), lv(13), lv(14)};
+    EXPECT_EQ(lobby()->getRoomPanel()->getTileNames(), order);
+    EXPECT_TRUE(lobby()->getRoomPanel()->getScrollView()->getChildByName(lv(12))->getChildByName("LevelLock"));
+
+    // Level 6 needs 200,000 chips: the dialog, and the lobby stays.
+    tapTile("btn_level5");
+    runFrames(10);
+    auto* content = dynamic_cast<engine::Text*>(InputSimulator::find("txt_content"));
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->getString(), "Must have 200000 chips in order to enter this room");
+    EXPECT_EQ(root->getScreenMode(), GameScene::ModeLobby);
+    ASSERT_TRUE(InputSimulator::tap("btn_ok"));
+    runFrames(2);
+    EXPECT_EQ(InputSimulator::find("txt_content"), nullptr);
+
+    // Level 5 needs 100,000: entered.
+    host->clearCalls();
+    tapTile("btn_level4");
+    auto stats = host->callsTo("appStatistics");
+    ASSERT_EQ(stats.size(), 1u);
+    EXPECT_EQ(stats[0].text(0), "stts_main_customs");
+    EXPECT_EQ(stats[0].text(1), "5");
+    EXPECT_EQ(root->getScreenMode(), GameScene::ModeLevelLoader);
+    EXPECT_EQ(Customs_level::lastEnteredLevel(), 5);
+    EXPECT_EQ(lobby(), nullptr);
+    EXPECT_EQ(root->getKeyListenerCount(), 0u);
+}
+
+TEST_F(LobbyE2E, OverridesReachTheLobbyThroughTheLoginPage) {
+    testserver::LobbyPages::Overrides o;
+    o.balance = 300000;
+    o.offlineMoney = 500;
+    o.showSignIn = true;
+    o.firstLogin = true;
+    o.twoParamObjects = true;
+    o.roomKeysAsText = true;
+    lobbyPages->set(o);
+    ASSERT_TRUE(enterLobby());
+    advance(1.5);  // the panel's and the tiles' fade-in
+    EXPECT_EQ(ZQMData::getInstance()->money, 300000);
+    EXPECT_EQ(lobby()->getOfflineChips(), 500);
+    EXPECT_TRUE(lobby()->getRoomPanel()->getOfflineBadge()->isVisible());
+    EXPECT_EQ(lobby()->getQueueNames(), (std::vector<std::string>{"ads", "signin", "rating"}));
+    // Keys sent as text still bind: level 6 (200,000) can be entered now.
+    tapTile("btn_level5");
+    EXPECT_EQ(root->getScreenMode(), GameScene::ModeLevelLoader);
+    // The account keeps its room list between logins.
+    EXPECT_EQ(lobbyPages->roomListOf(ZQMData::getInstance()->userCode), testserver::LobbyPages::defaultRoomList());
+}
+
+} // namespace
