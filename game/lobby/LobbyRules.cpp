@@ -38,13 +38,13 @@ std::vector<LobbyRules::LoginEffect> LobbyRules::applyLoginReply(const rapidjson
         if (!o.IsObject()) continue;
         if (const auto* v = ReplyRead::find(o, "userCode")) {
             data.userCode = ReplyRead::asText(v);
-            effects.push_back({LoginEffect::ReportAccount, data.userCode});
+            effects.push_back({LoginEffect::ReportAccount, data.userCode, 0});
         }
         if (const auto* v = ReplyRead::find(o, "touxingCode")) data.headCode = ReplyRead::asText(v);
         if (const auto* v = ReplyRead::find(o, "level")) {
             data.level = ReplyRead::asInt(v);
             effects.push_back({LoginEffect::ReportLevel, "", data.level});
-            if (data.level > 2) effects.push_back({LoginEffect::AdNetworkAction});
+            if (data.level > 2) effects.push_back({LoginEffect::AdNetworkAction, "", 0});
         }
         if (const auto* v = ReplyRead::find(o, "totalMoney")) data.money = ReplyRead::asInt(v);
         if (const auto* v = ReplyRead::find(o, "lastEmpiricValue")) data.experience = std::to_string(ReplyRead::asInt(v));
@@ -55,19 +55,19 @@ std::vector<LobbyRules::LoginEffect> LobbyRules::applyLoginReply(const rapidjson
         if (const auto* v = ReplyRead::find(o, "invitationCode")) data.invitationCode = ReplyRead::asText(v);
         if (const auto* v = ReplyRead::find(o, "userName")) {
             data.userName = ReplyRead::asText(v);
-            effects.push_back({LoginEffect::ReportAccountName, data.userName});
+            effects.push_back({LoginEffect::ReportAccountName, data.userName, 0});
         }
         if (const auto* v = ReplyRead::find(o, "isFristFeedback")) data.firstFeedback = ReplyRead::asInt(v) == 1;
         if (const auto* v = ReplyRead::find(o, "checkpoint")) {
             data.roomList = compactJson(*v);
-            effects.push_back({LoginEffect::RoomListStored});
+            effects.push_back({LoginEffect::RoomListStored, "", 0});
         }
         if (const auto* v = ReplyRead::find(o, "offlineMoney"))
             effects.push_back({LoginEffect::OfflineAmount, "", ReplyRead::asInt(v)});
         if (const auto* v = ReplyRead::find(o, "isShwoSign"); v && ReplyRead::asInt(v) == 1)
-            effects.push_back({LoginEffect::QueueSignIn});
+            effects.push_back({LoginEffect::QueueSignIn, "", 0});
         if (const auto* v = ReplyRead::find(o, "isFirst"); v && ReplyRead::asInt(v) == 1)
-            effects.push_back({LoginEffect::QueueRating});
+            effects.push_back({LoginEffect::QueueRating, "", 0});
     }
     return effects;
 }
