@@ -29,6 +29,7 @@
 #include "game/framework/net/wsController.h"
 #include "game/slot/LevData.h"
 #include "game/slot/RoomPath.h"
+#include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
 #include "game/ui/Loading.h"
 #include "game/ui/ZQLbl.h"
@@ -105,6 +106,7 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
 
     ZQNotification::add(this, &Slot::MSG_ToCustoms, "N_TOCUSTOMS");
     ZQNotification::add(this, &Slot::MSG_FreeRollEnable, "N_FREEROLLENABLE");
+    ZQNotification::add(this, &Slot::MSG_ListCallback, "N_SLOTFINISHCALLBACK");
 
     auto& frames = engine::SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("effect/cardeffect.plist");
@@ -166,7 +168,10 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     }
     const float width = slotPanel_->getContentSize().width;
     for (int c = 0; c < 5; ++c) columnCentres_[c] = static_cast<int>(width / 5 * (c + 0.5f));
-    // machine_: SlotMachine of the reel area's size at (0, 0), z 0, finishing into the queue.
+    machine_ = SlotMachine::create(slotPanel_->getContentSize());
+    machine_->setPosition(0, 0);
+    machine_->setFinishCallBack([this] { ShowAnimat(); });
+    slotPanel_->addChild(machine_, 0);
 
     onHttpRequestInitialize(reply);
     return true;
@@ -198,7 +203,7 @@ void Slot::onHttpRequestInitialize(const rapidjson::Value& reply) {
     tableCode_ = room_.tablesize;
     seatData_ = room_.resultStr;
     jackpotPool_ = room_.pujaskNum;
-    freeCount_ = room_.freeCount;
+    spin_.freeCount = room_.freeCount;
     propVisible_ = room_.isHaveProp == 1;
     // "isOpenFbActivity": Level_vip_act at z 1 arrives with the VIP activity panel.
 
@@ -211,7 +216,7 @@ void Slot::onHttpRequestInitialize(const rapidjson::Value& reply) {
 
 void Slot::refuseRoom() {
     // No bet or no line: nothing could be sent, so the room is not played.
-    spinAllowed_ = false;
+    spin_.spinAllowed = false;
     spinButtonEnabled_ = false;
     csDialog* dialog = csDialog::create(DialogTips);
     dialog->setText(ZQMData::getInstance()->ReadXMl("joinerror"));
@@ -224,6 +229,8 @@ void Slot::LoadRes() {
     betIcon_ = SlotFunction::seekNodeByName(root_, "img_Bet_icon");
     // Red moon under "pel_redmoon": arrives with the mega-win announcement.
     for (int card : room_.goldCards) LevData::setCardLevById(card, 1);
+    const rapidjson::Value& view = ReplyRead::getArray(storedReply_, "viewSet");
+    if (machine_ && !view.Empty()) machine_->FirstShow(view);
     // Single levels: cardPanel_ (cs_select_panel) over "Pel_user".
 
     userPanel_ = SlotFunction::seekNodeByName(root_, "Pel_user");
@@ -273,8 +280,8 @@ void Slot::LoadRes() {
     setStopBtnAuto(true);
     // Table chat in "pel_notice", the seat's VIP effect: seams.
 
-    if (freeCount_ > 0) {
-        showQueue_.push_back("TypeFinish");
+    if (spin_.freeCount > 0) {
+        queue_.push("TypeFinish");
         ZQNotification::post("N_SLOTFINISHCALLBACK");
     }
     // Lantern meter ("dragon"), treasure-map button ("egypt"): theme mechanics.
@@ -439,14 +446,6 @@ void Slot::imgBetRollAction(engine::Ref*) {
     betIcon_->runAction(loop);
 }
 
-void Slot::startTouchEvent(engine::Ref*, Widget::TouchEventType) {
-    // The spin protocol fills this: press, hold for auto-spin, release to Start.
-}
-
-void Slot::Start(engine::Ref*) {
-    // The spin protocol fills this: capture bet and lines, deduct, start the reels, send.
-}
-
 void Slot::onEnter() {
     auto* touches = engine::TouchListener::create();
     touches->setSwallowTouches(false);
@@ -562,7 +561,7 @@ void Slot::onWSMessage(const std::string& type, rapidjson::Document& document) {
         onRejoinAnswer(document);
         return;
     }
-    // "gameStart", "gameEnd(Single)", "gameCalculation(Single)": the spin protocol.
+    onSpinAnswer(type, document);
 }
 
 void Slot::onRejoinAnswer(rapidjson::Document& document) {

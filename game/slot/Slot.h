@@ -7,7 +7,9 @@
 #include "engine/widgets/Widget.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/wsDelegate.h"
+#include "game/slot/PresentationQueue.h"
 #include "game/slot/RoomState.h"
+#include "game/slot/SpinState.h"
 #include "game/ui/AlertDelegate.h"
 #include "game/ui/ZQLayer.h"
 
@@ -28,12 +30,14 @@ class cs_select_panel;
 // animation, leaving the level and rejoining after a lost socket.
 //
 // Open seams (each filled by the class or step named; nothing stands in):
-//   machine_     SlotMachine, the reels ("slot_panel" stays empty; "viewSet"
-//                waits in the stored reply for SlotMachine::FirstShow)
-//   startTouchEvent, Start     the spin protocol (the spin button does nothing)
-//   showQueue_   the presentation queue runs what is pushed here ("TypeFinish"
-//                for free spins left in the room state)
-//   winCounter_  ZQAnimation, the win counter (z 5)
+//   winCounter_  ZQAnimation, the win counter (z 5): the count-ups and effects
+//                of the queue steps, quickChip, the chip flights of endMoney,
+//                Gold_Romve (its caller, the double-up game, comes later)
+//   ForeachCardWin    the win-line display: true counts as one finished pass
+//   showEndAni        the cascade animation: "vampire" and "Pirates" send the
+//                next step at once (the reels keep the landed symbols)
+//   queue steps whose effects belong to later features do their bookkeeping
+//   and continue (SlotSpin.cpp lists them); showBigCard adds nothing yet
 //   ownSeat_     SlotUserPel on "pel_self" (a tap on it does nothing)
 //   otherSeats_  Customs_Wall and the five seats; leftRank, Level_vip_act
 //   propIcon_    PropIcon and PropLayer
@@ -111,16 +115,45 @@ public:
     int getLineCount() const { return lines_; }
     int getMaxLines() const { return maxLines_; }
     bool isRoomBound() const { return bound_; }
-    bool isSpinAllowed() const { return spinAllowed_; }
-    const std::vector<std::string>& getShowQueue() const { return showQueue_; }
+    bool isSpinAllowed() const { return spin_.spinAllowed; }
+    const std::vector<std::string>& getShowQueue() const { return queue_.steps(); }
     const rapidjson::Document& getStoredReply() const { return storedReply_; }
     const std::string& getSeatData() const { return seatData_; }
     engine::Node* getLayoutRoot() const { return root_; }
     engine::Node* getSlotPanel() const { return slotPanel_; }
 
-    // Spin-protocol seam: the spin button's handler and the spin start.
+    // The spin (SlotSpin.cpp).
+    static constexpr int kFailureTag = 157;
+    static constexpr int kFailureZ = 7;
+    static constexpr float kRequestDelay = 0.5f;
+    static constexpr float kWatchdog = 10.0f;
+    static constexpr float kHoldForAuto = 1.0f;
     void startTouchEvent(engine::Ref* sender, engine::Widget::TouchEventType type);
+    void AutomaticRoll(float dt);
     void Start(engine::Ref* sender);
+    void NetWorking(float dt);
+    void actionFinish();
+    void endMoney();
+    void NetBackReturn(float dt);
+    void FrashAttribute();
+    bool finishRollOrShow(int flag, bool on);
+    void Gold_Romve(int win);
+    // The presentation queue.
+    void ShowAnimat();
+    void MSG_ListCallback(engine::Ref* object);
+    void MSG_ListCallbackdelay(float delay);
+    void ActionlistCallback(float dt);
+    void ActionlistCallbackTwo(float dt);
+    void showOtherCardWin(int kind);
+    void ForeachCardWin(bool show);
+    void showEndAni();
+
+    SlotMachine* getMachine() const { return machine_; }
+    const SpinState& getSpin() const { return spin_; }
+    const PresentationQueue& getQueue() const { return queue_; }
+    bool isFreeMode() const { return freeMode_; }
+    bool isAutoSpin() const { return autoSpin_; }
+    bool isSpinButtonEnabled() const { return spinButtonEnabled_; }
 
 protected:
     ~Slot() override;
@@ -133,6 +166,15 @@ private:
     void setLabelNub(engine::Node* label, int value, int mode);
     void onRejoinAnswer(rapidjson::Document& document);
     void pressScale(engine::Node* button, float scale, float seconds);
+    void onSpinAnswer(const std::string& type, rapidjson::Document& document);
+    void applyEffects(const SpinState::Effects& fx);
+    void runStep(const std::string& step);
+    void continueQueue();
+    void typeFinish();
+    void showCardLevTip();
+    void showFailureDialog();
+    void SetExperience();
+    std::string theme() const;
 
     int level_ = 0;
     int tableCode_ = 0;
@@ -169,7 +211,6 @@ private:
 
     bool spinButtonEnabled_ = true;
     bool stopButtonEnabled_ = true;
-    bool spinAllowed_ = true;
     bool autoSpin_ = false;
     float holdTime_ = 0;
     bool freeMode_ = false;
@@ -177,11 +218,11 @@ private:
     bool guessAllowed_ = false;
     int highLevel_ = 0;
     std::string seatData_;
-    int freeCount_ = 0;
     int jackpotPool_ = 0;
     bool propVisible_ = false;
     int columnCentres_[5] = {0, 0, 0, 0, 0};
-    std::vector<std::string> showQueue_;
+    SpinState spin_;
+    PresentationQueue queue_;
     rapidjson::Document storedReply_;
     RoomState room_;
     bool bound_ = false;

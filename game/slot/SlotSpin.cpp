@@ -1,0 +1,437 @@
+// The table's spin and its presentation queue: the spin button, the request,
+// the answers, the reels' landing and the steps that show the result.
+//
+// Steps whose effects belong to features not built yet do their bookkeeping
+// (flags, sums, lists) and continue through continueQueue(): the win counter's
+// count-ups and effects ("TypeGoldShow", "TypePropsChips", "TypeMultipleOld",
+// "TypeGetCardLevRew", "TypeBigWin", "TypeFiveLine", "Jackpotwin",
+// "TypeFreeShow", "TypeFreeMul", "TypeFreeMulBack", "TypePropsChipsEffect",
+// "TypeMultipleEffect"), the sticky wilds, treasure map, bonus games, dragon
+// and prop jackpots, offers, prompts, red envelopes, feedback, free-spin total
+// and share popups, level-up, the mega-win break, the card-panel steps and the
+// seats' gold-card effect. Built here: "TypeFinish", "TypeCardFree",
+// "TypeCardBonus", "win", "TypeGetCardLevTip".
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/EaseActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/services/BoxedBool.h"
+#include "engine/services/BoxedInt.h"
+#include "engine/services/BoxedString.h"
+#include "engine/widgets/LayoutLoader.h"
+#include "game/framework/JsonData.h"
+#include "game/framework/SlotFunction.h"
+#include "game/framework/ZQNotification.h"
+#include "game/framework/ZQSound.h"
+#include "game/framework/net/FormBody.h"
+#include "game/framework/net/ReplyRead.h"
+#include "game/framework/net/ZQNetWorking.h"
+#include "game/framework/net/wsController.h"
+#include "game/slot/LevData.h"
+#include "game/slot/Slot.h"
+#include "game/slot/SlotMachine.h"
+#include "game/ui/csDialog.h"
+
+using engine::Widget;
+
+namespace {
+constexpr int kPressTag = 1;
+constexpr int kIconSpinTag = 2;
+constexpr int kWobbleTag = 3;
+constexpr int kQueueTag = 1351;
+constexpr int kOutOfChipsTag = 177;
+constexpr const char* kHoldKey = "AutomaticRoll";  // the same keys as the controls use
+constexpr const char* kFreestartKey = "Freestart";
+constexpr const char* kSendKey = "NetWorking";
+constexpr const char* kWatchdogKey = "NetBackReturn";
+constexpr const char* kCardLevTip = "csDialog/csDialog_female.csb";
+constexpr float kTipSeconds = 5.0f;
+
+void scaleTo(engine::Node* node, float scale, float seconds) {
+    if (!node) return;
+    node->stopActionByTag(kPressTag);
+    engine::Action* a = engine::Scale::to(seconds, scale);
+    a->setTag(kPressTag);
+    node->runAction(a);
+}
+} // namespace
+
+std::string Slot::theme() const { return JsonData::getInstance()->getTag(level_, type_); }
+
+// --- the spin button ---
+
+void Slot::startTouchEvent(engine::Ref* sender, Widget::TouchEventType type) {
+    auto* button = dynamic_cast<Widget*>(sender);
+    switch (type) {
+    case Widget::TouchEventType::Began:
+        ZQSound::getInstance()->playrEffic(effic_Button);
+        scaleTo(button, 0.93f, 0.1f);
+        scaleTo(betIcon_, 0.93f, 0.1f);
+        if (isAutoBtn()) {
+            StopAutoRoll();
+            setStopBtnAuto(true);
+            return;
+        }
+        holdTime_ = 0;
+        schedule([this](float dt) { AutomaticRoll(dt); }, 0, kHoldKey);
+        break;
+    case Widget::TouchEventType::Ended: {
+        scaleTo(button, 1, 0.05f);
+        scaleTo(betIcon_, 1, 0.05f);
+        switch (spin_.onRelease(queue_.current())) {
+        case SpinState::Release::QuickChip: break;  // the count-up's fast-forward comes with the win counter
+        case SpinState::Release::CascadeNow: showEndAni(); break;
+        case SpinState::Release::None: break;
+        }
+        if (spinButtonEnabled_ && !autoSpin_) {
+            unschedule(kHoldKey);
+            const engine::Vec2 at = button ? button->getTouchEndPosition() : engine::Vec2();
+            if (button && button->hitTest(at) && button->isClippingParentContainsPoint(at)) Start(nullptr);
+        }
+        if (!autoSpin_) unschedule(kHoldKey);
+        break;
+    }
+    case Widget::TouchEventType::Cancelled:
+        scaleTo(button, 1, 0.1f);
+        scaleTo(betIcon_, 1, 0.1f);
+        if (!autoSpin_) unschedule(kHoldKey);
+        break;
+    case Widget::TouchEventType::Moved: break;
+    }
+}
+
+void Slot::AutomaticRoll(float dt) {
+    holdTime_ += dt;
+    if (holdTime_ <= kHoldForAuto || autoSpin_) return;
+    holdTime_ = 0;
+    autoSpin_ = true;
+    setStopBtnAuto(false);
+    if (spinButtonEnabled_) Start(nullptr);
+    unschedule(kHoldKey);
+}
+
+// --- starting and sending ---
+
+void Slot::Start(engine::Ref*) {
+    if (machine_) machine_->hideBigCard();
+    spin_.bets = bets_;
+    spin_.betIndex = betIndex_;
+    spin_.lineCount = lines_;
+    spin_.maxLines = maxLines_;
+    ZQMData* data = ZQMData::getInstance();
+    int deduction = 0;
+    if (!spin_.begin(data->money, deduction)) return;
+    spinBet_ = spin_.bet;
+    spinLines_ = spin_.lines;
+    if (betIcon_) {
+        betIcon_->stopActionByTag(kIconSpinTag);
+        betIcon_->stopActionByTag(kWobbleTag);
+        engine::Action* turn = engine::Sequence::create(
+            {engine::Ease::out(engine::Rotate::by(1.2f, 650.0f + static_cast<float>(engine::Random::next() % 100)), 5),
+             engine::Call::create([this] { imgBetRollAction(nullptr); })});
+        turn->setTag(kIconSpinTag);
+        betIcon_->runAction(turn);
+    }
+    removeChildByTag(kLinePreviewTag);
+    if (deduction > 0) data->updateMoney(data->money - deduction);
+    if (spin_.lineDisplay) ForeachCardWin(false);
+    ZQSound::getInstance()->playrEffic(effic_SpinStart);
+    SetStartBtnEnable(false);
+    if (guessButton_) {
+        guessButton_->setVisible(false);
+        guessButton_->setEnabled(false);
+    }
+    if (machine_) machine_->start();
+    scheduleOnce([this](float dt) { NetWorking(dt); }, kRequestDelay, kSendKey);
+}
+
+void Slot::NetWorking(float) {
+    endMoney();
+    spin_.prepareRequest();
+    scheduleOnce([this](float dt) { NetBackReturn(dt); }, kWatchdog, kWatchdogKey);
+    rapidjson::Document frame = spin_.request();
+    wsController::getInstance()->sendMsg(spin_.messageType, frame);
+}
+
+void Slot::actionFinish() { NetWorking(0); }
+
+void Slot::endMoney() {
+    // The chip flights to the own seat come with the win counter and the seat.
+    if (spin_.messageType == SpinState::kStart) spin_.winSum = 0;
+    else ZQNotification::post("N_SETMONEY");
+    if (spin_.lineDisplay) ForeachCardWin(false);
+    else ZQNotification::post("N_SETMONEY");
+    spin_.lineDisplay = false;
+}
+
+void Slot::NetBackReturn(float) {
+    engine::log("Slot: no spin answer in %.0f s", kWatchdog);
+    showLoginOut("");
+}
+
+void Slot::FrashAttribute() {
+    if (machine_) machine_->stop();
+    else ShowAnimat();
+}
+
+bool Slot::finishRollOrShow(int flag, bool on) { return spin_.finishRollOrShow(flag, on); }
+
+void Slot::Gold_Romve(int) {
+    // The double-up settlement counts chips up on the win counter, not built yet.
+}
+
+// --- answers ---
+
+void Slot::onSpinAnswer(const std::string& type, rapidjson::Document& document) {
+    engine::RefPtr<Slot> hold(this);
+    ZQMData* data = ZQMData::getInstance();
+    SpinState::Effects fx;
+    const SpinState::Answer kind = spin_.onAnswer(type, document, data->money, theme(), fx);
+    if (kind == SpinState::Answer::Dropped) return;
+    unschedule(kWatchdogKey);
+    if (fx.playResultSound) {
+        ZQSound::getInstance()->stopEffic(effic_SpinStart);
+        ZQSound::getInstance()->playrEffic(effic_SpinResult);
+    }
+    applyEffects(fx);
+    if (fx.hasViewSet && machine_) machine_->setStopData(ReplyRead::getArray(spin_.storedReply, "viewSet"));
+    if (fx.jackpotPool) ZQNotification::post("N_JACKPOT", engine::BoxedInt::create(*fx.jackpotPool));
+    switch (kind) {
+    case SpinState::Answer::Result:
+        setGuessAllowed(spin_.guess == 1);
+        FrashAttribute();
+        break;
+    case SpinState::Answer::TooFewChips:
+        FrashAttribute();
+        // The out-of-chips offer (Moneyless) comes with the offers.
+        ZQNotification::post("N_SETMONEY");
+        if (fx.runEndMoney) endMoney();
+        break;
+    case SpinState::Answer::StepReport: {
+        FormBody body;
+        body.add("userCode", data->userCode).add("md5", data->md5key());
+        ZQNetWorking::link_post(this, "serviceStep.asp", body.str(), "serviceStep",
+                                [](engine::HttpClient*, engine::HttpResponse*) {}, 4);
+        ZQNotification::post("N_SETMONEY");
+        scheduleOnce([this](float dt) { NetBackReturn(dt); }, kWatchdog, kWatchdogKey);
+        break;
+    }
+    case SpinState::Answer::Failed: FrashAttribute(); break;
+    case SpinState::Answer::Cascade:
+        if (fx.runEndMoney) endMoney();
+        if (fx.stopReels) FrashAttribute();
+        else if (fx.startQueue) ShowAnimat();
+        break;
+    case SpinState::Answer::Dropped: break;
+    }
+}
+
+void Slot::applyEffects(const SpinState::Effects& fx) {
+    ZQMData* data = ZQMData::getInstance();
+    if (fx.goldCards) {
+        LevData::clearCardVec();
+        for (int code : *fx.goldCards) LevData::setCardLevById(code, 1);
+    }
+    if (fx.balance) data->money = *fx.balance;
+    if (fx.level) data->level = *fx.level;
+    if (fx.experience) data->experience = std::to_string(static_cast<long long>(*fx.experience));
+    if (fx.experienceFull) {
+        data->experienceNeeded = std::to_string(static_cast<long long>(*fx.experienceFull));
+        ZQNotification::post("N_Experience");
+    }
+    if (fx.secondBalance) data->chip = *fx.secondBalance;
+    if (fx.postChip) ZQNotification::post("N_SETCHIP", engine::BoxedString::create(data->chip));
+    // "HuaFeiNum": the own seat's reward comes with the seat.
+    if (fx.giveBack > 0) {
+        engine::log("Slot: spin failed, %d chips given back", fx.giveBack);
+        data->updateMoney(data->money + fx.giveBack);
+    }
+    if (fx.activityIntegra) ZQNotification::post("N_FBACCOINS", engine::BoxedInt::create(*fx.activityIntegra));
+    if (fx.activityEndTime) ZQNotification::post("N_FBACTTIME", engine::BoxedInt::create(*fx.activityEndTime));
+}
+
+// --- the queue ---
+
+void Slot::SetExperience() {
+    ZQMData* data = ZQMData::getInstance();
+    data->updatelevel(data->level);
+    ZQNotification::post("N_JACKPOT", engine::BoxedInt::create(spin_.jackpotPool));
+}
+
+void Slot::showFailureDialog() {
+    if (getChildByTag(kFailureTag) || getChildByTag(kOutOfChipsTag)) return;
+    csDialog* dialog = csDialog::create(DialogConnectionLost);
+    if (!dialog) return;
+    dialog->setOkCallBack([](engine::Ref* d) {
+        if (auto* node = dynamic_cast<engine::Node*>(d)) node->removeFromParent();
+    });
+    addChild(dialog, kFailureZ, kFailureTag);
+}
+
+void Slot::ShowAnimat() {
+    engine::RefPtr<Slot> hold(this);
+    for (int p : spin_.bigCards)
+        if (machine_) machine_->showBigCard(p, machine_->getCodeByindex(p));
+    spin_.bigCards.clear();
+    spin_.spinAllowed = true;
+    if (!spin_.resultOk) {
+        if (spin_.showFailure) showFailureDialog();
+        SetStartBtnEnable(true);
+        StopAutoRoll();
+        setStopBtnAuto(true);
+        setBetNLineEnable(true);
+        return;
+    }
+    SetExperience();
+    PresentationQueue::Context context;
+    context.theme = theme();
+    context.levelType = type_;
+    context.firstCardLevTip = ZQMData::getInstance()->getFirstCardLevTip();
+    queue_.fill(spin_, context);
+    setStopBtnAuto(!isAutoBtn());
+    SetStartBtnEnable(false);
+    ZQNotification::post("N_SLOTFINISHCALLBACK");
+}
+
+void Slot::MSG_ListCallback(engine::Ref*) { MSG_ListCallbackdelay(PresentationQueue::kPause); }
+
+void Slot::MSG_ListCallbackdelay(float delay) {
+    if (!queue_.stepEnded()) return;
+    engine::Action* next = engine::Sequence::create(
+        {engine::Delay::create(delay), engine::Call::create([this] { ActionlistCallback(0); })});
+    next->setTag(kQueueTag);
+    runAction(next);
+}
+
+void Slot::ActionlistCallback(float) {
+    engine::RefPtr<Slot> hold(this);
+    const std::string step = queue_.advance();
+    if (!step.empty()) runStep(step);
+}
+
+void Slot::ActionlistCallbackTwo(float dt) { ActionlistCallback(dt); }
+
+void Slot::continueQueue() { MSG_ListCallback(nullptr); }
+
+void Slot::runStep(const std::string& step) {
+    SpinState& s = spin_;
+    auto countUp = [] { ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(true)); };
+    if (step == "TypeFinish") return typeFinish();
+    if (step == "TypeCardFree") return showOtherCardWin(1);
+    if (step == "TypeCardBonus") return showOtherCardWin(0);
+    if (step == "TypeGetCardLevTip") return showCardLevTip();
+    if (step == "win") {
+        ShowSguesee_Btn(true);
+    } else if (step == "TypeFreeMul") {
+        auto it = s.propResults.find(5);
+        if (it != s.propResults.end()) s.currentFree = it->second;
+    } else if (step == "TypePuzzle") {
+        s.puzzlePoint = -1;
+    } else if (step == "TypefreeSpinGetMoney") {
+        setBtnFreeCount("0");
+        s.freeSpinGetMoney = 0;
+    } else if (step == "fruit") {
+        s.bonusCount = 0;
+    } else if (step == "TypeBigWin") {
+        s.bigWin = false;
+    } else if (step == "TypePropsChips") {
+        countUp();
+        s.winSum = s.winSum - s.win + s.propResults[0];
+    } else if (step == "TypeMultipleOld") {
+        s.winSum += s.newWin - s.win;
+        countUp();
+    } else if (step == "TypeGetCardLevRew") {
+        s.winSum += ReplyRead::getInt(s.storedReply, "goldcardMoney");
+        countUp();
+    } else if (step == "TypeGoldShow" || step == "TypeMultiple") {
+        countUp();
+        s.multiplier = 0;
+        ForeachCardWin(true);
+    } else if (step == "TypeDragonJackpot") {
+        s.lanternPositions.clear();
+    }
+    continueQueue();
+}
+
+void Slot::typeFinish() {
+    SpinState& s = spin_;
+    if (s.isCascade()) {
+        if (s.finishRollOrShow(0, true)) {
+            s.queueAtEnd = s.linesShown = false;
+            showEndAni();
+        }
+    } else {
+        if (s.freeCount > 0) {
+            // The free-spin background, award effects and counter label come with their effects.
+            freeMode_ = true;
+            setStopBtnAuto(false);
+            setBtnFreeCount(std::to_string(s.freeCount));
+        } else {
+            if (freeMode_) setStopBtnAuto(!autoSpin_);
+            freeMode_ = false;
+            setBtnFreeCount("0");
+            s.shareFreeSpin = false;  // the share popup comes with the free-spin popups
+        }
+        s.firstCascadeSeen = false;
+        setBetNLineEnable(!freeMode_);
+        setFreeBtnEnable(!freeMode_);
+        SetStartBtnEnable(true);
+        if (isAutoBtn()) scheduleOnce([this](float dt) { Freestart(dt); }, PresentationQueue::kNextSpin, kFreestartKey);
+    }
+    if (s.lanternMax > 0 && s.lanternValue >= s.lanternMax) s.lanternValue = 0;
+}
+
+void Slot::showOtherCardWin(int kind) {
+    std::vector<TextLine>& lines = kind == 1 ? spin_.scatterLines : spin_.bonusLines;
+    std::vector<int> cells;
+    for (const auto& line : lines) {
+        std::vector<int> p = SpinState::positionsOf(line);
+        cells.insert(cells.end(), p.begin(), p.end());
+    }
+    lines.clear();
+    if (!machine_) return continueQueue();
+    machine_->showCardEffect(cells, [] { ZQNotification::post("N_SLOTFINISHCALLBACK"); }, false);
+}
+
+void Slot::ForeachCardWin(bool show) {
+    // The line display comes with the paylines; a start counts as one finished pass.
+    if (!show) {
+        ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(false));
+        return;
+    }
+    if (spin_.isCascade() && spin_.finishRollOrShow(1, true)) {
+        spin_.queueAtEnd = spin_.linesShown = false;
+        showEndAni();
+    }
+}
+
+void Slot::showEndAni() {
+    const std::string tag = theme();
+    if (tag != JsonData::LevelType_vampire && tag != JsonData::LevelType_Pirates) return;
+    // The pop and shift animations come with the theme mechanics; their lists go.
+    spin_.winningCells.clear();
+    spin_.newSymbols.clear();
+    actionFinish();
+}
+
+void Slot::showCardLevTip() {
+    engine::Node* tip = engine::LayoutLoader::loadNode(kCardLevTip);
+    if (!tip) return continueQueue();
+    ZQMData::getInstance()->setFirstCardLevTip(1);
+    addChild(tip, 2);
+    engine::RefPtr<engine::Node> keep(tip);
+    if (auto* panel = dynamic_cast<Widget*>(SlotFunction::seekNodeByName(tip, "Panel_1"))) {
+        panel->setTouchEnabled(true);
+        panel->addClickEventListener([keep](engine::Ref*) {
+            keep->removeFromParent();
+            ZQNotification::post("N_SLOTFINISHCALLBACK");
+        });
+    }
+    // The timer runs on the tip, so a tap that removes it also cancels it.
+    tip->runAction(engine::Sequence::create({engine::Delay::create(kTipSeconds), engine::Call::create([this, tip] {
+                                                 tip->removeFromParent();
+                                                 continueQueue();
+                                             })}));
+}

@@ -1,0 +1,379 @@
+// Spins for the local server: seeded results, cascade chains, scripted faults.
+#include "testserver/SpinHandlers.h"
+
+#include <algorithm>
+#include <random>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace testserver {
+namespace {
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+using Kind = SpinHandlers::Result::Kind;
+
+struct Outcome {
+    std::vector<int> view;
+    std::vector<std::pair<int, std::string>> lines;
+    std::vector<int> winCells;
+    long long win = 0;
+    bool scatter = false;
+};
+
+bool number(const rapidjson::Document& d, const char* key, long long& out) {
+    auto it = d.FindMember(key);
+    if (it == d.MemberEnd() || !it->value.IsInt64()) return false;
+    out = it->value.GetInt64();
+    return true;
+}
+
+int other(int s) { return s % SpinHandlers::kSymbols + 1; }
+
+Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
+    std::uniform_int_distribution<int> symbol(1, SpinHandlers::kSymbols);
+    Outcome o;
+    o.view.resize(cells);
+    for (int& c : o.view) c = symbol(rng);
+    if (kind == Kind::Drawn) kind = rng() % 3 == 0 ? Kind::ThreeCells : Kind::Loss;
+    const int s = symbol(rng);
+    auto run = [&](int from, int to, long long factor) {
+        std::string area;
+        for (int p = from; p <= to; ++p) {
+            o.view[p] = s;
+            o.winCells.push_back(p);
+            area += (p > from ? "," : "") + std::to_string(p);
+        }
+        if (to < 9) o.view[to + 1] = other(s);
+        o.lines.emplace_back(1, area);
+        o.win = total * factor;
+    };
+    switch (kind) {
+    case Kind::ThreeCells: run(5, 7, 2); break;
+    case Kind::BigWin: run(5, 8, 6); break;
+    case Kind::FiveOfAKind: run(5, 9, 10); break;
+    case Kind::FreeSpins:
+        o.view[6] = other(o.view[5]);
+        for (int p : {0, 7, 14}) o.view[p] = SpinHandlers::kScatter;
+        o.scatter = true;
+        break;
+    default: o.view[6] = other(o.view[5]); break;  // no line
+    }
+    return o;
+}
+
+void writeCommon(Writer& w, const Outcome& o, long long totalMoney, const std::string& level) {
+    w.Key("totalMoney");
+    w.Int64(totalMoney);
+    w.Key("getMoney");
+    w.Int64(o.win);
+    w.Key("viewSet");
+    w.StartArray();
+    for (int c : o.view) {
+        w.StartObject();
+        w.Key("cardId");
+        w.Int(c);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("viewLine");
+    w.StartArray();
+    for (const auto& [n, area] : o.lines) {
+        w.StartObject();
+        w.Key("lineNo");
+        w.Int(n);
+        w.Key("areaArray");
+        w.String(area.c_str());
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("level");
+    w.Int(5);
+    w.Key("empiricValue");
+    w.Int(340);
+    w.Key("totalLevelValue");
+    w.Int(1000);
+    w.Key("telphoneSum");
+    w.Int(12);
+    w.Key("pujaskNum");
+    w.Int64(5000000 + std::atoll(level.c_str()));
+    w.Key("isGuess");
+    w.Int(0);
+    w.Key("goldCards");
+    w.StartArray();
+    w.StartObject();
+    w.Key("cardId");
+    w.Int(5);
+    w.EndObject();
+    w.EndArray();
+}
+
+std::string envelope(const std::string& type, const std::string& code, const std::string& paramJson, bool withCode = true) {
+    rapidjson::StringBuffer b;
+    Writer w(b);
+    w.StartObject();
+    w.Key("WebType");
+    w.String(type.c_str());
+    if (withCode) {
+        w.Key("code");
+        w.String(code.c_str());
+    }
+    w.Key("msg");
+    w.String("");
+    w.Key("param");
+    w.RawValue(paramJson.c_str(), paramJson.size(), rapidjson::kObjectType);
+    w.EndObject();
+    return b.GetString();
+}
+} // namespace
+
+std::shared_ptr<SpinHandlers> SpinHandlers::install(Server& server) {
+    std::shared_ptr<SpinHandlers> self(new SpinHandlers(server));
+    server.setMessageHandler("gameStart",
+                             [self](SocketPeer& p, const rapidjson::Document& f) { self->onStart(p, f); });
+    server.setMessageHandler("gameCalculation",
+                             [self](SocketPeer& p, const rapidjson::Document& f) { self->onCascade(p, f); });
+    Server* s = &server;
+    server.setPageHandler("serviceStep.asp", [s](const Request& r) {
+        const std::string user = r.value("userCode");
+        if (user.empty() || r.value("md5") != s->signatureFor(user)) return Reply::envelope("0005", "signature refused");
+        return Reply::raw(200, R"({"code":"0001","msg":""})", "application/json");
+    });
+    return self;
+}
+
+void installSpinHandlers(Server& server) { SpinHandlers::install(server); }
+
+void SpinHandlers::push(Result result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    script_.push_back(std::move(result));
+}
+
+void SpinHandlers::setBets(std::vector<long long> bets, int maxLines) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bets_ = std::move(bets);
+    maxLines_ = maxLines;
+}
+
+void SpinHandlers::setCascadeLevels(std::set<std::string> levels) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cascadeLevels_ = std::move(levels);
+}
+
+void SpinHandlers::setFreeSpins(const std::string& userCode, int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_[userCode] = count;
+}
+
+int SpinHandlers::freeSpins(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = free_.find(userCode);
+    return it == free_.end() ? 0 : it->second;
+}
+
+int SpinHandlers::spins() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return spins_;
+}
+
+int SpinHandlers::cascadeRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cascadeRequests_;
+}
+
+void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
+    const JoinInfo& join = peer.join();
+    const bool single = join.kind == "1";
+    const std::string endType = single ? "gameEndSingle" : "gameEnd";
+    long long lines = 0, bet = 0;
+    const bool numbers = number(frame, "lineNum", lines) && number(frame, "betNum", bet);
+
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++spins_;
+    Result result;
+    if (!script_.empty()) {
+        result = script_.front();
+        script_.pop_front();
+    }
+    const bool betOk = numbers && std::find(bets_.begin(), bets_.end(), bet) != bets_.end() && lines >= 1 &&
+                       lines <= maxLines_;
+    const bool cascadeLevel = cascadeLevels_.count(join.level) > 0;
+    std::mt19937 rng(seed_++);
+    int& free = free_[join.userCode];
+    lock.unlock();
+
+    switch (result.kind) {
+    case Kind::Silence:
+    case Kind::StepReportThenSilence:
+        if (result.kind == Kind::StepReportThenSilence) peer.send(envelope(endType, "0004", "{}"));
+        return;
+    case Kind::Close: peer.close(); return;
+    case Kind::NotJson: peer.send("not json {"); return;
+    case Kind::NoCode: peer.send(envelope(endType, "", "{}", false)); return;
+    case Kind::Code: {
+        std::string param = "{}";
+        if (result.withTotalMoney)
+            param = "{\"totalMoney\":" + std::to_string(server_.balance(join.userCode)) + "}";
+        peer.send(envelope(endType, result.code, param));
+        return;
+    }
+    default: break;
+    }
+    if (!betOk) {
+        peer.send(envelope(endType, "0005", "{}"));
+        return;
+    }
+    const long long total = bet * lines;
+    long long balance = server_.balance(join.userCode);
+    const bool freeSpin = free > 0;
+    if (!freeSpin && balance < total) {
+        peer.send(envelope(endType, "0003", "{\"totalMoney\":" + std::to_string(balance) + "}"));
+        return;
+    }
+    if (!freeSpin) balance -= total;
+    if (result.kind == Kind::StepReport) peer.send(envelope(endType, "0004", "{}"));
+
+    Kind kind = result.kind == Kind::StepReport || result.kind == Kind::Duplicate ? Kind::Drawn : result.kind;
+    if (kind == Kind::Cascade) kind = Kind::ThreeCells;
+    Outcome o = draw(freeSpin && kind == Kind::FreeSpins ? Kind::Drawn : kind, rng, total, cascadeLevel ? 20 : 15);
+
+    if (cascadeLevel && o.win > 0) {
+        server_.setBalance(join.userCode, balance);
+        Chain chain;
+        chain.afterBet = balance;
+        chain.won = o.win;
+        chain.stepsLeft = (result.kind == Kind::Cascade ? std::max(1, result.steps) : 2) - 1;
+        chain.bet = bet;
+        chain.lines = lines;
+        chain.single = single;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            chains_[peer.id()] = chain;
+        }
+        rapidjson::StringBuffer b;
+        Writer w(b);
+        w.StartObject();
+        writeCommon(w, o, balance, join.level);
+        w.Key("newView");
+        w.StartArray();
+        for (int p : o.winCells) {
+            w.StartObject();
+            w.Key("Point");
+            w.Int(p);
+            w.Key("value");
+            w.Int(other(o.view[p]));
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+        peer.send(envelope(single ? "gameCalculationSingle" : "gameCalculation", "", b.GetString(), false));
+        return;
+    }
+
+    balance += o.win;
+    server_.setBalance(join.userCode, balance);
+    int freeCount = 0, currentFree = 0;
+    long long freeSpinGetMoney = 0;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        int& left = free_[join.userCode];
+        if (freeSpin) {
+            --left;
+            freeWon_[join.userCode] += o.win;
+            if (left == 0) {
+                freeSpinGetMoney = freeWon_[join.userCode];
+                freeWon_.erase(join.userCode);
+            }
+        } else if (o.scatter) {
+            left = 3;
+            currentFree = 3;
+        }
+        freeCount = left;
+    }
+    rapidjson::StringBuffer b;
+    Writer w(b);
+    w.StartObject();
+    writeCommon(w, o, balance, join.level);
+    w.Key("freeCount");
+    w.Int(freeCount);
+    w.Key("currentFree");
+    w.Int(currentFree);
+    if (o.scatter) {
+        w.Key("scatterView");
+        w.StartArray();
+        w.StartObject();
+        w.Key("lineNo");
+        w.Int(0);
+        w.Key("areaArray");
+        w.String("0,7,14");
+        w.EndObject();
+        w.EndArray();
+    }
+    if (freeSpinGetMoney > 0) {
+        w.Key("freeSpinGetMoney");
+        w.Int64(freeSpinGetMoney);
+    }
+    w.EndObject();
+    const std::string answer = envelope(endType, "0001", b.GetString());
+    peer.send(answer);
+    if (result.kind == Kind::Duplicate) peer.send(answer);
+}
+
+void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame) {
+    (void)frame;
+    const JoinInfo& join = peer.join();
+    Chain chain;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        ++cascadeRequests_;
+        auto it = chains_.find(peer.id());
+        if (it == chains_.end()) return;  // no chain open: ignored
+        chain = it->second;
+    }
+    std::mt19937 rng(1000u + static_cast<unsigned>(cascadeRequests()) * 31u);
+    const long long total = chain.bet * chain.lines;
+    if (chain.stepsLeft > 0) {
+        Outcome o = draw(Kind::ThreeCells, rng, total, 20);
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            Chain& c = chains_[peer.id()];
+            c.won += o.win;
+            --c.stepsLeft;
+        }
+        rapidjson::StringBuffer b;
+        Writer w(b);
+        w.StartObject();
+        writeCommon(w, o, chain.afterBet, join.level);
+        w.Key("newView");
+        w.StartArray();
+        for (int p : o.winCells) {
+            w.StartObject();
+            w.Key("Point");
+            w.Int(p);
+            w.Key("value");
+            w.Int(other(o.view[p]));
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+        peer.send(envelope(chain.single ? "gameCalculationSingle" : "gameCalculation", "", b.GetString(), false));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        chains_.erase(peer.id());
+    }
+    const long long finalBalance = chain.afterBet + chain.won;
+    server_.setBalance(join.userCode, finalBalance);
+    Outcome o = draw(Kind::Loss, rng, total, 20);
+    o.win = 0;
+    rapidjson::StringBuffer b;
+    Writer w(b);
+    w.StartObject();
+    writeCommon(w, o, finalBalance, join.level);
+    w.Key("freeCount");
+    w.Int(0);
+    w.EndObject();
+    peer.send(envelope(chain.single ? "gameEndSingle" : "gameEnd", "0001", b.GetString()));
+}
+
+} // namespace testserver

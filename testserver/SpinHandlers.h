@@ -1,0 +1,90 @@
+#pragma once
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testserver/Server.h"
+
+namespace testserver {
+
+// Spins on the room socket: "gameStart" is checked against the room's bets and
+// lines, debited (not during free spins), drawn from a seeded generator and
+// answered with "gameEnd" ("gameEndSingle" in a Single room). In cascade levels
+// a winning spin answers "gameCalculation" and each client "gameCalculation"
+// gets the next step until a closing "gameEnd". Tests script the next results
+// and faults. Also the step report page "serviceStep.asp".
+class SpinHandlers {
+public:
+    struct Result {
+        enum class Kind {
+            Drawn,        // whatever the generator gives
+            Loss,
+            ThreeCells,   // line 1 over cells 5,6,7
+            BigWin,       // at least 5 x the total bet
+            FiveOfAKind,  // cells 5..9
+            FreeSpins,    // an award of 3 free spins; they follow counting down
+            Cascade,      // a winning chain of `steps` "gameCalculation" answers (cascade levels)
+            Silence,      // no answer
+            Close,        // the server closes the socket
+            NotJson,
+            Code,         // "gameEnd" with `code`; "totalMoney" in "param" when `withTotalMoney`
+            NoCode,
+            StepReport,   // "0004", then the drawn "gameEnd"
+            StepReportThenSilence,
+            Duplicate,    // the "gameEnd" twice
+        };
+        Kind kind = Kind::Drawn;
+        std::string code;
+        bool withTotalMoney = false;
+        int steps = 3;
+    };
+
+    static constexpr int kLines = 25;
+    static constexpr int kSymbols = 10;   // codes 1..10; 11 is the scatter
+    static constexpr int kScatter = 11;
+
+    static std::shared_ptr<SpinHandlers> install(Server& server);
+
+    void push(Result result);
+    // Bets of the room (default 100, 200, 500) and its maximum lines.
+    void setBets(std::vector<long long> bets, int maxLines = kLines);
+    // Levels whose wins cascade (default "9", the vampire level).
+    void setCascadeLevels(std::set<std::string> levels);
+    void setFreeSpins(const std::string& userCode, int count);
+    int freeSpins(const std::string& userCode) const;
+    int spins() const;          // "gameStart" frames handled
+    int cascadeRequests() const;
+
+private:
+    struct Chain {
+        long long afterBet = 0;
+        long long won = 0;
+        int stepsLeft = 0;
+        long long bet = 0, lines = 0;
+        bool single = false;
+    };
+    explicit SpinHandlers(Server& server) : server_(server) {}
+    void onStart(SocketPeer& peer, const rapidjson::Document& frame);
+    void onCascade(SocketPeer& peer, const rapidjson::Document& frame);
+
+    Server& server_;
+    mutable std::mutex mutex_;
+    std::deque<Result> script_;
+    std::vector<long long> bets_{100, 200, 500};
+    int maxLines_ = kLines;
+    std::set<std::string> cascadeLevels_{"9"};
+    std::map<std::string, int> free_;
+    std::map<std::string, long long> freeWon_;
+    std::map<unsigned, Chain> chains_;
+    unsigned seed_ = 7;
+    int spins_ = 0;
+    int cascadeRequests_ = 0;
+};
+
+void installSpinHandlers(Server& server);
+
+} // namespace testserver
