@@ -4,6 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/slot/SlotScene.h"
+#include "game/slot/levelDownload.h"
 
 namespace {
 
@@ -23,10 +25,13 @@ engine::Node* notBuiltYet(const char* className) {
 
 engine::Node* GameSceneScreens::createLogo() { return notBuiltYet("ZQLogo"); }
 
-engine::Node* GameSceneScreens::createLevelLoader(int, const std::string&, ZQMData::LevelType) {
-    return notBuiltYet("levelDownload");
+engine::Node* GameSceneScreens::createLevelLoader(int level, const std::string& tableCode, ZQMData::LevelType type) {
+    return levelDownload::create(level, tableCode, type);
 }
 
-engine::Node* GameSceneScreens::createSlotScene(int, const rapidjson::Value&, ZQMData::LevelType) {
-    return notBuiltYet("SlotScene");
+engine::Node* GameSceneScreens::createSlotScene(int level, const rapidjson::Value& roomState, ZQMData::LevelType type) {
+    SlotScene* scene = SlotScene::create(level, roomState, type);
+    // No table could be built: the socket is closed, the level released, back to the lobby.
+    if (!scene) SlotScene::abandonLevel(level, type);
+    return scene;
 }
