@@ -343,7 +343,7 @@ void UpdateManager::nextAsset() {
     }
     const std::string path = queue_[queueDone_];
     // A refused path never reaches the network.
-    if (storageTarget(storage_, path).empty()) {
+    if (assetTarget(path).empty()) {
         ++queueDone_;
         failed_.push_back(path);
         if (!emit(UpdateEvent::AssetFailed, path, 0, "refused path")) return;
@@ -352,6 +352,15 @@ void UpdateManager::nextAsset() {
         return;
     }
     fetch(assetUrl(path), [this, path](HttpResponse* r) { onAsset(path, r); });
+}
+
+std::string UpdateManager::assetTarget(const std::string& path) const {
+    if (assetPrefix_.empty()) return storageTarget(storage_, path);
+    if (path.size() <= assetPrefix_.size() || path.compare(0, assetPrefix_.size(), assetPrefix_) != 0 ||
+        path.find("//") != std::string::npos)
+        return {};
+    if (storageTarget(storage_, path).empty()) return {};
+    return storageTarget(storage_ + assetPrefix_, path.substr(assetPrefix_.size()));
 }
 
 std::string UpdateManager::assetUrl(const std::string& path) const {
@@ -398,7 +407,7 @@ void UpdateManager::onAsset(const std::string& path, HttpResponse* response) {
 
 bool UpdateManager::install(const std::string& path, const Manifest::Asset& asset, const std::vector<char>& bytes,
                             UpdateEvent::Code& failCode, std::string& why) {
-    const std::string target = storageTarget(storage_, path);
+    const std::string target = assetTarget(path);
     if (target.empty()) {
         why = "refused path";
         return false;

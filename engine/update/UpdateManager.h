@@ -73,6 +73,13 @@ public:
     // base's origin when it starts with "/", else to the base's folder.
     static std::string resolveUrl(const std::string& base, const std::string& reference);
 
+    // Narrows where assets may go: every asset path must start with `prefix` (a
+    // folder, "assets/"), hold no empty segment, and resolve below that folder
+    // of the storage folder; any other is refused like a path outside it. Empty
+    // (the default): anywhere below the storage folder.
+    void setAssetPrefix(const std::string& prefix) { assetPrefix_ = prefix; }
+    const std::string& getAssetPrefix() const { return assetPrefix_; }
+
     bool isLocalManifestLoaded() const { return localLoaded_; }
     // The version and assets in force (the stored copy when it is newer).
     const Manifest& getLocalManifest() const { return local_; }
@@ -116,11 +123,14 @@ private:
     void finishAssets();
     bool storeManifests(std::string& why);
     std::string assetUrl(const std::string& path) const;
+    // Where `path` installs; empty when it is refused.
+    std::string assetTarget(const std::string& path) const;
 
     std::string manifestFile_;
     std::string storage_;  // ends with "/"
     std::string versionName_;
     std::string projectName_;
+    std::string assetPrefix_;
 
     Manifest packaged_;   // the only source of addresses
     Manifest local_;
