@@ -203,6 +203,7 @@ TEST_F(SlotTableTest, EachWayOutLeavesOnceAndReleasesTheLevel) {
          }},
         {"two leaves in one frame",
          [](Slot* slot) {
+             engine::RefPtr<Slot> keep(slot);  // as a dispatcher would while its callback runs
              ZQNotification::post("N_TOCUSTOMS");
              slot->MSG_ToCustoms(nullptr);
              InputSimulator::backKey();
@@ -328,10 +329,10 @@ TEST_F(RejoinTest, OtherCodeClosesAndOkLeaves) {
     engine::Node* dialog = slot->getChildByName(Slot::kRejoinFailName);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(text(dialog, "txt_content"), "Room closed");
+    EXPECT_EQ(scene->getSlot(), slot) << "no table replaces this one";
     size_t lobby = lobbyEntries();
     tapIn(dialog, "btn_ok");
     EXPECT_EQ(lobbyEntries(), lobby + 1);
-    EXPECT_EQ(scene->getSlot(), slot);
 }
 
 } // namespace
