@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testserver/Server.h"
@@ -37,6 +38,9 @@ public:
             StepReportThenSilence,
             Duplicate,    // the "gameEnd" twice
         };
+        Result() = default;
+        Result(Kind k, std::string c = "", bool total = false, int n = 3)
+            : kind(k), code(std::move(c)), withTotalMoney(total), steps(n) {}
         Kind kind = Kind::Drawn;
         std::string code;
         bool withTotalMoney = false;
