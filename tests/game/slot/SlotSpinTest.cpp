@@ -202,13 +202,18 @@ TEST_F(SlotSpinTest, AnswersAndFaults) {
 
 TEST_F(SlotSpinTest, StepReportKeepsTheSpinOpenUnderTheWatchdog) {
     slot = table();
+    engine::LogCapture log;
     tapSpin();
     advance(0.6);
     answer(gameEnd("0004", "{}"));
     size_t reports = 0;
     for (const auto& r : http->records())
-        if (r.exchange.url.find("serviceStep.asp") != std::string::npos) ++reports;
+        if (r.exchange.url.find("serviceStep.asp") != std::string::npos) {
+            ++reports;
+            EXPECT_EQ(r.exchange.body, "userCode=100234&md5=" + ZQMData::getInstance()->md5key());
+        }
     EXPECT_EQ(reports, 1u);
+    EXPECT_FALSE(log.contains(ZQMData::getInstance()->md5key()));
     advance(9.5);  // the watchdog was armed again at the "0004"
     EXPECT_EQ(tagged(Slot::kLeftTableTag), 0u);
     answer(gameEnd("0001", R"({"totalMoney":99,"getMoney":0,"viewSet":)" + view(15, 1) + "}"));
