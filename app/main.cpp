@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "app/DemoDriver.h"
 #include "app/DesktopHost.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
@@ -21,6 +22,7 @@
 #include "engine/services/Settings.h"
 #include "game/framework/GameApp.h"
 #include "game/framework/GameScene.h"
+#include "testserver/GamePages.h"
 #include "testserver/Server.h"
 
 namespace {
@@ -34,11 +36,12 @@ struct Options {
     std::string assets = SLOT_ASSET_ROOT;
     std::string writable;
     std::string settings;
+    int room = 0;           // the room the demo enters; 0 stops at the lobby
 };
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: app [--frames N] [--timeout S] [--settings FILE] [--assets DIR] [--writable DIR]\n");
+                 "usage: app [--room N] [--frames N] [--timeout S] [--settings FILE] [--assets DIR] [--writable DIR]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -54,6 +57,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--assets") o.assets = v;
         else if (a == "--writable") o.writable = v;
         else if (a == "--settings") o.settings = v;
+        else if (a == "--room") o.room = static_cast<int>(std::strtol(v, nullptr, 10));
         else {
             usage();
             return false;
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
         if (env && *env) opt.settings = env;
     }
     std::unique_ptr<testserver::Server> localServer;
+    testserver::GamePages localPages;
     if (!opt.settings.empty()) {
         if (!engine::Settings::load(opt.settings)) {
             std::printf("step settings failed: cannot read the settings file\n");
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
         std::printf("step settings ok server=from-file\n");
     } else {
         localServer = std::make_unique<testserver::Server>();
+        localPages = testserver::installGamePages(*localServer);
         if (!localServer->start()) {
             std::printf("step settings failed: the local test server did not start\n");
             return 1;
@@ -143,6 +149,7 @@ int main(int argc, char** argv) {
     }
     std::printf("step launch ok\n");
 
+    DemoDriver demo(DemoDriver::Options{opt.room});
     const double interval = director->getAnimationInterval();
     const auto started = std::chrono::steady_clock::now();
     auto next = started;
@@ -167,6 +174,13 @@ int main(int argc, char** argv) {
         }
         engine::Engine::runFrame(static_cast<float>(interval));
         ++ran;
+        // The road is followed in real time only: a fixed frame count runs faster
+        // than any server answers.
+        if (opt.frames < 0 && !demo.tick(elapsed)) {
+            status = demo.failed() ? 1 : 0;
+            GameScene::GameEnd();
+            break;
+        }
         if (opt.frames < 0) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval));
             std::this_thread::sleep_until(next);

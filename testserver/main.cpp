@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/services/Settings.h"
+#include "testserver/GamePages.h"
 #include "testserver/Server.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     }
     engine::Settings::load(settings); // empty: SLOT_SETTINGS, when set
     testserver::Server server(options);
+    testserver::GamePages pages = testserver::installGamePages(server);
     if (!server.start()) return 1;
     std::printf("testserver: page base %s\n", server.pageBase().c_str());
     std::fflush(stdout);

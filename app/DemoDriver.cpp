@@ -1,0 +1,122 @@
+#include "app/DemoDriver.h"
+
+#include <cstdio>
+
+#include "engine/input/InputSimulator.h"
+#include "engine/widgets/ScrollView.h"
+#include "game/framework/GameScene.h"
+#include "game/framework/ZQLogo.h"
+#include "game/framework/ZQMData.h"
+#include "game/lobby/CustomsScene.h"
+#include "game/lobby/Customs_level.h"
+#include "game/slot/Slot.h"
+#include "game/slot/SlotScene.h"
+
+namespace {
+
+GameScene* root() { return GameScene::getInstance(); }
+
+CustomsScene* lobby() {
+    if (!root() || root()->getScreenMode() != GameScene::ModeLobby) return nullptr;
+    return dynamic_cast<CustomsScene*>(root()->getCurrentScreen());
+}
+
+Customs_level* roomPanel() {
+    CustomsScene* l = lobby();
+    return l ? l->getRoomPanel() : nullptr;
+}
+
+Slot* table() {
+    if (!root() || root()->getScreenMode() != GameScene::ModeSlot) return nullptr;
+    auto* scene = dynamic_cast<SlotScene*>(root()->getCurrentScreen());
+    Slot* s = scene ? scene->getSlot() : nullptr;
+    return s && s->isRoomBound() ? s : nullptr;
+}
+
+int roomCount() {
+    Customs_level* panel = roomPanel();
+    if (!panel) return 0;
+    int n = 0;
+    for (const std::string& name : panel->getTileNames())
+        if (name.rfind("btn_level", 0) == 0) ++n;
+    return n;
+}
+
+// Taps the centre of a node as a finger would.
+void tapNode(engine::Node* n) {
+    if (n) engine::InputSimulator::tapAt(engine::InputSimulator::centreOf(n));
+}
+
+} // namespace
+
+DemoDriver::DemoDriver(Options options) : options_(options) {
+    add({"update", 30,
+         [] { return ZQLogo::_logo && ZQLogo::_logo->getLoginView() && ZQLogo::_logo->isUpdateFinished(); },
+         [] {
+             std::printf("step update ok\n");
+             engine::Node* guest = ZQLogo::_logo->getLoginView()->getChildByTag(ZQLogo::kTagGuest);
+             tapNode(guest);
+         },
+         "no login view"});
+    add({"login", 20, [] { return roomCount() > 0; },
+         [] {
+             std::printf("step login ok userCode=%s\n", ZQMData::getInstance()->userCode.c_str());
+             std::printf("step lobby rooms=%d\n", roomCount());
+         },
+         "no lobby with rooms"});
+    if (options_.room <= 0) return;
+    const int room = options_.room;
+    // The tiles fade in after the lobby shows; give them a moment, then scroll
+    // the room's tile into view and tap it.
+    add({"room", 5, [] { return roomPanel() != nullptr; }, {}, "no room panel", 1.5});
+    steps_.back().after = [room] {
+        Customs_level* panel = roomPanel();
+        if (!panel) return;
+        std::string name = "btn_level" + std::to_string(room - 1);
+        engine::Node* tile = engine::Node::findByName(panel, name);
+        if (!tile) return;
+        if (engine::ScrollView* scroll = panel->getScrollView()) {
+            float x = tile->getPosition().x;
+            scroll->jumpToDestination({-(x - 200), 0});
+        }
+        tapNode(tile);
+    };
+    add({"room enter", 5,
+         [room] {
+             return root() && root()->getScreenMode() == GameScene::ModeLevelLoader &&
+                    Customs_level::lastEnteredLevel() == room;
+         },
+         [room] { std::printf("step room enter level=%d\n", room); }, "the room did not open"});
+    add({"room join", 30, [] { return table() != nullptr; },
+         [] {
+             Slot* s = table();
+             std::printf("step room join ok level=%d lines=%d chips=%d\n", s->getLevel(), s->getMaxLines(),
+                         ZQMData::getInstance()->money);
+         },
+         "no table"});
+    add({"leave", 1, [] { return true; }, [] { engine::InputSimulator::backKey(); }, ""});
+    add({"leave", 20, [] { return lobby() != nullptr && roomCount() > 0; },
+         [] { std::printf("step leave ok\n"); }, "not back in the lobby"});
+}
+
+void DemoDriver::fail(const std::string& step, const std::string& reason) {
+    std::printf("step %s failed: %s\n", step.c_str(), reason.c_str());
+    failed_ = true;
+}
+
+bool DemoDriver::tick(double now) {
+    if (failed_ || current_ >= steps_.size()) return false;
+    Step& s = steps_[current_];
+    if (stepStarted_ < 0) stepStarted_ = now;
+    if (now - stepStarted_ >= s.settle && s.reached()) {
+        if (s.after) s.after();
+        ++current_;
+        stepStarted_ = -1;
+        return current_ < steps_.size();
+    }
+    if (now - stepStarted_ > s.timeout) {
+        fail(s.name, s.failure.empty() ? "timed out" : s.failure);
+        return false;
+    }
+    return true;
+}

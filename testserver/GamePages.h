@@ -1,0 +1,25 @@
+#pragma once
+#include <memory>
+
+#include "testserver/AccountPages.h"
+#include "testserver/LobbyPages.h"
+#include "testserver/LogoPages.h"
+#include "testserver/Server.h"
+#include "testserver/SlotRoom.h"
+#include "testserver/SpinHandlers.h"
+
+namespace testserver {
+
+// Every page and room message the game speaks, with their default behaviour, on
+// one server: what the demo and the server binary run.
+struct GamePages {
+    std::shared_ptr<AccountPages> accounts;
+    std::shared_ptr<LobbyPages> lobby;  // its login page answers the lobby's room list
+    std::shared_ptr<LogoPages> logo;
+    std::shared_ptr<SlotRoom> room;
+    std::shared_ptr<SpinHandlers> spins;
+};
+
+GamePages installGamePages(Server& server);
+
+} // namespace testserver
