@@ -421,11 +421,11 @@ void Slot::showCardLevTip() {
     if (!tip) return continueQueue();
     ZQMData::getInstance()->setFirstCardLevTip(1);
     addChild(tip, 2);
-    engine::RefPtr<engine::Node> keep(tip);
     if (auto* panel = dynamic_cast<Widget*>(SlotFunction::seekNodeByName(tip, "Panel_1"))) {
         panel->setTouchEnabled(true);
-        panel->addClickEventListener([keep](engine::Ref*) {
-            keep->removeFromParent();
+        // The panel lives inside the tip, so the tip is alive whenever it is tapped.
+        panel->addClickEventListener([tip](engine::Ref*) {
+            tip->removeFromParent();
             ZQNotification::post("N_SLOTFINISHCALLBACK");
         });
     }
