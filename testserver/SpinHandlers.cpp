@@ -198,7 +198,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
                        lines <= maxLines_;
     const bool cascadeLevel = cascadeLevels_.count(join.level) > 0;
     std::mt19937 rng(seed_++);
-    int& free = free_[join.userCode];
+    const int freeLeft = free_[join.userCode];
     lock.unlock();
 
     switch (result.kind) {
@@ -224,7 +224,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     }
     const long long total = bet * lines;
     long long balance = server_.balance(join.userCode);
-    const bool freeSpin = free > 0;
+    const bool freeSpin = freeLeft > 0;
     if (!freeSpin && balance < total) {
         peer.send(envelope(endType, "0003", "{\"totalMoney\":" + std::to_string(balance) + "}"));
         return;
