@@ -126,22 +126,28 @@ int AccountPages::creditedOrders() const {
     return static_cast<int>(state_->creditedOrders.size());
 }
 
+std::string AccountPages::accountOf(const std::string& device) {
+    auto found = state_->byDevice.find(device);
+    if (found != state_->byDevice.end()) return found->second;
+    State::Account made;
+    made.userCode = std::to_string(state_->nextUserCode++);
+    state_->byDevice[device] = made.userCode;
+    state_->accounts[made.userCode] = made;
+    server_.setBalance(made.userCode, kStartingChips);
+    return made.userCode;
+}
+
+std::string AccountPages::openAccount(const std::string& mobileCode) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return accountOf(mobileCode);
+}
+
 Reply AccountPages::login(const Request& r) {
     State::Account account;
     bool two = false;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        const std::string device = r.value("mobileCode");
-        auto found = state_->byDevice.find(device);
-        if (found == state_->byDevice.end()) {
-            State::Account made;
-            made.userCode = std::to_string(state_->nextUserCode++);
-            state_->byDevice[device] = made.userCode;
-            state_->accounts[made.userCode] = made;
-            server_.setBalance(made.userCode, kStartingChips);
-            found = state_->byDevice.find(device);
-        }
-        State::Account& a = state_->accounts[found->second];
+        State::Account& a = state_->accounts[accountOf(r.value("mobileCode"))];
         if (r.has("userName") && !r.value("userName").empty()) a.userName = r.value("userName");
         account = a;
         two = state_->twoLoginElements;

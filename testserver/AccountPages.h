@@ -43,6 +43,8 @@ public:
     // The next `times` verifications credit, then drop the connection unanswered.
     void dropAfterCredit(int times = 1);
 
+    // Finds or makes the account of a device code, as a login would; its user code.
+    std::string openAccount(const std::string& mobileCode);
     // "" until the device code has logged in.
     std::string userCodeFor(const std::string& mobileCode) const;
     int vipLevel(const std::string& userCode) const;
@@ -56,6 +58,7 @@ public:
 private:
     AccountPages(Server& server, std::string storeKey);
     Reply login(const Request& r);
+    std::string accountOf(const std::string& mobileCode);  // state lock held
     Reply verify(const Request& r);
 
     Server& server_;

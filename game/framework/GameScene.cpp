@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/FileUtils.h"
 #include "game/framework/GameSceneScreens.h"
+#include "game/framework/host/NativeEntries.h"
 
 namespace {
 GameScene* gGameScene = nullptr;
@@ -34,6 +35,7 @@ bool GameScene::init() {
     engine::Director::getInstance()->getEventDispatcher()->addListenerWithSceneGraphPriority(keys, this);
 
     gGameScene = this;
+    NativeEntries::install();
     return true;
 }
 
@@ -71,6 +73,12 @@ void GameScene::switchToMain(int tab) {
     leaveCurrentScreen();
     lobbyTab_ = tab;
     setWaitLayer(true);
+    // A new login chain: an older one still waiting builds nothing, and its
+    // failure dialog goes.
+    ++loginChain_;
+    loginChainDone_ = false;
+    while (engine::Node* stale = getChildByName(kLoginDialogName)) removeChild(stale);
+    GetUserEnter(nullptr);
     ZQMData::getInstance()->setCurrentLevels(0, ZQMData::Main);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,12 @@
 
 #include "engine/input/EventListener.h"
 #include "engine/scene/Scene.h"
+#include "game/framework/PayVerification.h"
 #include "game/framework/ZQMData.h"
+
+namespace engine {
+class HttpResponse;
+}
 
 // The root scene: the only engine scene of the run. It shows one screen at a
 // time, keeps the back-key handler stack and the wait picture, and ends the app.
@@ -54,6 +60,27 @@ public:
     // Extra query text of the running in-level purchase.
     std::string purchaseExtra;
 
+    // Lobby entry: the login request, the version request after a fresh login,
+    // and the lobby built from the login reply. A `sender` (the failure dialog
+    // whose OK called) is removed first. Each switchToMain starts a new login
+    // chain; replies of an older chain build and show nothing.
+    static constexpr int kLoginDialogZ = 2;
+    static constexpr const char* kLoginDialogName = "loginFailure";
+    void GetUserEnter(engine::Ref* sender);
+    void GetChangeVersion(engine::Ref* sender, const std::string& loginReply);
+    void ToMainScene(const std::string& loginReply);
+
+    // Offer purchases (kinds other than 0). GamePay replaces the extra text
+    // ("&AdProp=-1") and asks the host to buy; GamePayBack verifies a bought
+    // purchase with the server until it answers definitively.
+    static constexpr int kPayOverlayTag = 102;
+    static constexpr int kPayOverlayZ = 2;
+    static constexpr int kPayDialogZ = 6;
+    void GamePay(const std::string& productId, int kind, const std::string& extra);
+    void GamePayBack(int kind, int result, const char* purchaseData, const char* dataSignature);
+    // Verifications without a definitive answer yet.
+    size_t getPendingPayCount() const { return pays_.size(); }
+
     GameScene() = default;
 
 protected:
@@ -66,10 +93,23 @@ private:
     };
 
     void leaveCurrentScreen();
+    void onHttpRequestCompleted(engine::HttpResponse* response, unsigned chain);
+    void onVersionHttpRequestCompleted(engine::HttpResponse* response, const std::string& loginReply,
+                                       unsigned chain);
+    void showLoginFailure(const std::string& text, std::function<void(engine::Ref* dialog)> retry);
+    void sendPay(PayVerification* pay);
+    void onPayHttpRequestCompleted(engine::HttpResponse* response, const std::string& tag);
+    void retryPayLater(PayVerification* pay);
+    void updatePayOverlay();
 
     engine::Node* currentScreen_ = nullptr;  // owned by the child list
     int screenMode_ = ModeLogo;
     engine::RefPtr<engine::Node> waitLayer_;
     int lobbyTab_ = 0;
     std::vector<KeyEntry> keyListeners_;
+
+    unsigned loginChain_ = 0;
+    bool loginChainDone_ = false;
+    std::vector<std::unique_ptr<PayVerification>> pays_;
+    unsigned nextPayNumber_ = 1;
 };

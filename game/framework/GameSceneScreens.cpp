@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/slot/SlotScene.h"
 #include "game/slot/levelDownload.h"
+#include "game/lobby/CustomsScene.h"
 
 namespace {
 
@@ -34,4 +35,10 @@ engine::Node* GameSceneScreens::createSlotScene(int level, const rapidjson::Valu
     // No table could be built: the socket is closed, the level released, back to the lobby.
     if (!scene) SlotScene::abandonLevel(level, type);
     return scene;
+}
+
+engine::Node* GameSceneScreens::createLobby(const rapidjson::Value& loginReply, int tab) {
+    CustomsScene* lobby = CustomsScene::create(loginReply);
+    if (lobby) lobby->toLayerByIndex(tab);
+    return lobby;
 }

@@ -20,4 +20,6 @@ public:
     static engine::Node* createLevelLoader(int level, const std::string& tableCode, ZQMData::LevelType type);
     // SlotScene::create(level, roomState, type)
     static engine::Node* createSlotScene(int level, const rapidjson::Value& roomState, ZQMData::LevelType type);
+    // CustomsScene::create(loginReply), opened on `tab` (CustomsScene::toLayerByIndex).
+    static engine::Node* createLobby(const rapidjson::Value& loginReply, int tab);
 };
