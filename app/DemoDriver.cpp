@@ -5,6 +5,7 @@
 #include "engine/input/InputSimulator.h"
 #include "engine/widgets/ScrollView.h"
 #include "game/framework/GameScene.h"
+#include "game/framework/SlotFunction.h"
 #include "game/framework/ZQLogo.h"
 #include "game/framework/ZQMData.h"
 #include "game/lobby/CustomsScene.h"
@@ -40,6 +41,12 @@ int roomCount() {
     for (const std::string& name : panel->getTileNames())
         if (name.rfind("btn_level", 0) == 0) ++n;
     return n;
+}
+
+// The spin has ended: the reels rest and the queue gave the button back.
+bool atRest(Slot* s) {
+    return s && s->isSpinAllowed() && s->isSpinButtonEnabled() && !s->getSpin().outstanding &&
+           s->getQueue().current() == "TypeFinish";
 }
 
 // Taps the centre of a node as a finger would.
@@ -94,6 +101,17 @@ DemoDriver::DemoDriver(Options options) : options_(options) {
                          ZQMData::getInstance()->money);
          },
          "no table"});
+    for (int i = 1; i <= options_.spins; ++i) {
+        add({"spin", 5, [] { return atRest(table()); },
+             [] { tapNode(SlotFunction::seekNodeByName(table(), "btn_start")); }, "the spin button never came back"});
+        // The reels take seconds to land; the check waits until the spin is under way.
+        add({"spin", 30, [] { return atRest(table()); },
+             [i] {
+                 Slot* s = table();
+                 std::printf("step spin n=%d win=%d chips=%d\n", i, s->getSpin().win, ZQMData::getInstance()->money);
+             },
+             "the spin did not end", 1.0});
+    }
     add({"leave", 1, [] { return true; }, [] { engine::InputSimulator::backKey(); }, ""});
     add({"leave", 20, [] { return lobby() != nullptr && roomCount() > 0; },
          [] { std::printf("step leave ok\n"); }, "not back in the lobby"});

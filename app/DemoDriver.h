@@ -10,7 +10,8 @@
 class DemoDriver {
 public:
     struct Options {
-        int room = 0;  // 0: stop at the lobby
+        int room = 0;   // 0: stop at the lobby
+        int spins = 0;  // spins played at the table before leaving
     };
     explicit DemoDriver(Options options);
 
