@@ -7,6 +7,7 @@
 #include "game/slot/SlotScene.h"
 #include "game/slot/levelDownload.h"
 #include "game/lobby/CustomsScene.h"
+#include "game/framework/ZQLogo.h"
 
 namespace {
 
@@ -17,14 +18,14 @@ std::set<std::string>& reported() {
 
 engine::ResetHook resetHook(100, [](const engine::EnginePaths&) { reported().clear(); });
 
-engine::Node* notBuiltYet(const char* className) {
+[[maybe_unused]] engine::Node* notBuiltYet(const char* className) {
     if (reported().insert(className).second) engine::log("not built yet: %s", className);
     return nullptr;
 }
 
 } // namespace
 
-engine::Node* GameSceneScreens::createLogo() { return notBuiltYet("ZQLogo"); }
+engine::Node* GameSceneScreens::createLogo() { return ZQLogo::create(false); }
 
 engine::Node* GameSceneScreens::createLevelLoader(int level, const std::string& tableCode, ZQMData::LevelType type) {
     return levelDownload::create(level, tableCode, type);
