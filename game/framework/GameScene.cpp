@@ -9,6 +9,8 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/FileUtils.h"
 #include "game/framework/GameSceneScreens.h"
+#include "game/framework/ZQSound.h"
+#include "game/framework/net/ZQNetWorking.h"
 #include "game/framework/host/NativeEntries.h"
 
 namespace {
@@ -20,6 +22,7 @@ GameScene* GameScene::create() { return engine::createAutoreleased<GameScene>();
 GameScene* GameScene::getInstance() { return gGameScene; }
 
 GameScene::~GameScene() {
+    ZQNetWorking::removeNetresquest(this);
     if (gGameScene == this) gGameScene = nullptr;
 }
 
@@ -29,6 +32,8 @@ bool GameScene::init() {
     files.addSearchPath("quorvel/Level");
     files.addSearchPath(ZQMData::getZQWiritePath());
     ZQMData::getInstance()->LoadXMl();
+    ZQSound::getInstance()->LoadRecMusic();
+    ZQSound::getInstance()->playBackgroudMusic();
 
     auto* keys = engine::KeyboardListener::create();
     keys->onKeyReleased = [this](engine::KeyCode code) { onKeyReleased(code); };
@@ -43,6 +48,7 @@ void GameScene::leaveCurrentScreen() {
     if (!currentScreen_) return;
     engine::Node* leaving = currentScreen_;
     currentScreen_ = nullptr;
+    ZQSound::getInstance()->StopAllEffect();
     removeChild(leaving);
 }
 
@@ -80,6 +86,8 @@ void GameScene::switchToMain(int tab) {
     while (engine::Node* stale = getChildByName(kLoginDialogName)) removeChild(stale);
     GetUserEnter(nullptr);
     ZQMData::getInstance()->setCurrentLevels(0, ZQMData::Main);
+    // The mode is still the one being left; from the logo the lobby music already plays.
+    if (screenMode_ != ModeLogo) ZQSound::getInstance()->playBackgroudMusic();
 }
 
 void GameScene::GameEnd() { engine::Director::getInstance()->end(); }

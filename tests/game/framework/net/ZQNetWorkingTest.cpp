@@ -13,6 +13,7 @@
 #include "engine/net/ScriptedHttpTransport.h"
 #include "engine/scene/Node.h"
 #include "engine/services/Settings.h"
+#include "game/framework/GameScene.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "tests/support/EngineTest.h"
 
@@ -189,6 +190,17 @@ TEST_F(NetLayer, RemovedScreenIsDestroyedRightAfterItsCallback) {
                             [a](engine::HttpClient*, engine::HttpResponse*) { a->removeFromParent(); });
     answer(0);
     EXPECT_TRUE(*gone);
+}
+
+TEST_F(NetLayer, RootSceneCancelsItsRequestsWhenDestroyed) {
+    bool called = false;
+    ZQNetWorking::link_post(GameScene::create(), "userender.asp", "", "login",
+                            [&called](engine::HttpClient*, engine::HttpResponse*) { called = true; });
+    runFrames(1);  // nobody kept the scene: it is gone
+    transport->respond(0, 200, "{}");
+    runFrames(1);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(ZQNetWorking::getInstance()->getPending().at(0)->live);
 }
 
 TEST_F(NetLayer, SweepFreesOnlyRecordsThatAreNoLongerLive) {
