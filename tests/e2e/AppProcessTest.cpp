@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testserver/GamePages.h"
 #include "testserver/Server.h"
 
 namespace {
@@ -69,16 +70,30 @@ TEST_F(AppProcessTest, ServersWithoutASigningKeyAreRefused) {
     }
 }
 
-TEST_F(AppProcessTest, ASettingsFileChoosesTheServerAndNoLocalOneStarts) {
+TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     testserver::Server server;
+    testserver::GamePages pages = testserver::installGamePages(server);
     ASSERT_TRUE(server.start());
-    AppRun r = run("--settings " + writeSettings(server.settingsJson()) + " --frames 40");
+    AppRun r = run("--settings " + writeSettings(server.settingsJson()) + " --room 2 --spins 2 --timeout 60");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.has("step settings ok server=from-file\n")) << r.out;
     EXPECT_FALSE(r.has("server=local"));
-    EXPECT_TRUE(r.has("step launch ok\n"));
-    // The key and the server's signature never reach the output.
+    for (const char* step : {"step launch ok\n", "step update ok\n", "step login ok userCode=", "step lobby rooms=14\n",
+                             "step room enter level=2\n", "step room join ok level=2 ", "step spin n=1 ",
+                             "step spin n=2 ", "step leave ok\n"})
+        EXPECT_TRUE(r.has(step)) << step << "\n" << r.out;
+    // The game's chips after the spins are the server's balance for that player.
+    auto at = r.out.rfind("step spin n=2 ");
+    ASSERT_NE(at, std::string::npos);
+    auto chips = r.out.find("chips=", at);
+    ASSERT_NE(chips, std::string::npos);
+    auto loginAt = r.out.find("userCode=");
+    std::string userCode = r.out.substr(loginAt + 9, r.out.find('\n', loginAt) - loginAt - 9);
+    EXPECT_EQ(std::stoll(r.out.substr(chips + 6)), server.balance(userCode));
+    // The key, the signature and the socket path never reach the output.
     EXPECT_FALSE(r.has(server.signingKey()));
+    EXPECT_FALSE(r.has(server.signatureFor(userCode)));
+    EXPECT_FALSE(r.has("/Velkor/websocket/"));
 }
 
 TEST_F(AppProcessTest, WithoutSettingsItStartsTheLocalServer) {
