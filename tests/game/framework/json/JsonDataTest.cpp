@@ -214,3 +214,23 @@ TEST_F(JsonDataTest, RoomPictureByTheLevelsTag) {
 }
 
 } // namespace
+
+namespace {
+
+// The sound table keeps one entry per configured level (level n is its
+// element n - 1), so every level that has a configuration has sounds.
+TEST_F(JsonDataTest, SoundTableIsInStepWithTheLevelTable) {
+    rapidjson::Document music;
+    const std::string text = engine::FileUtils::instance().readText("music/music.json");
+    music.Parse(text.c_str());
+    ASSERT_TRUE(music.IsObject());
+    for (LT type : {LT::Multi, LT::Single}) {
+        int levels = 0;
+        while (data()->hasLevel(levels + 1, type)) ++levels;
+        const std::string name = JsonData::GetTypeStr(type);
+        ASSERT_TRUE(music.HasMember(name.c_str()) && music[name.c_str()].IsArray()) << name;
+        EXPECT_EQ(static_cast<int>(music[name.c_str()].Size()), levels) << name;
+    }
+}
+
+} // namespace
