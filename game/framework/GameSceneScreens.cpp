@@ -1,29 +1,9 @@
 #include "game/framework/GameSceneScreens.h"
 
-#include <set>
-
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "game/slot/SlotScene.h"
 #include "game/slot/levelDownload.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/framework/ZQLogo.h"
-
-namespace {
-
-std::set<std::string>& reported() {
-    static std::set<std::string> names;
-    return names;
-}
-
-engine::ResetHook resetHook(100, [](const engine::EnginePaths&) { reported().clear(); });
-
-[[maybe_unused]] engine::Node* notBuiltYet(const char* className) {
-    if (reported().insert(className).second) engine::log("not built yet: %s", className);
-    return nullptr;
-}
-
-} // namespace
 
 engine::Node* GameSceneScreens::createLogo() { return ZQLogo::create(false); }
 

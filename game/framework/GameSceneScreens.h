@@ -9,9 +9,8 @@ namespace engine {
 class Node;
 }
 
-// The screens the root scene opens, in one place. A screen whose class is not
-// built yet gives null here and logs "not built yet: <class>" once; filling it
-// in is the only change its class needs on this side.
+// The screens the root scene opens, in one place. Each may give null (a failed
+// create), which the root scene's screen step handles.
 class GameSceneScreens {
 public:
     // ZQLogo::create(false)

@@ -56,8 +56,10 @@ TEST_F(GameAppTest, LaunchSetsUpTheEngineAndRunsTheRootScene) {
 
     const std::string writePath = ZQMData::getZQWiritePath();
     EXPECT_EQ(writePath, writablePath() + "assets/");
+    // The logo's update layer adds the downloaded resources folder at the end.
     EXPECT_EQ(files.searchPaths(),
-              (std::vector<std::string>{writePath, before[0], files.assetRoot() + "quorvel/Level/", writePath}));
+              (std::vector<std::string>{writePath, before[0], files.assetRoot() + "quorvel/Level/", writePath,
+                                        writablePath() + "Resources/"}));
 
     ASSERT_NE(GameScene::getInstance(), nullptr);
     EXPECT_EQ(director->getRunningScene(), GameScene::getInstance());

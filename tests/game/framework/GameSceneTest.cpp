@@ -204,26 +204,6 @@ TEST_F(GameSceneTest, NullScreenLeavesNoneCurrentAndLogs) {
     EXPECT_TRUE(log.contains("no screen to show for mode 3"));
 }
 
-TEST_F(GameSceneTest, UnbuiltScreensAreReportedOnce) {
-    GameScene* scene = runRoot();
-    engine::LogCapture log;
-    scene->switchToLogo();
-    scene->switchToLogo();
-    scene->swithToGameLoad(3, "-1", ZQMData::Multi);
-    rapidjson::Document room;
-    room.SetObject();
-    scene->swithToGame(3, room, ZQMData::Multi);
-    EXPECT_EQ(scene->getScreenMode(), GameScene::ModeSlot);
-    auto count = [&](const std::string& what) {
-        size_t n = 0;
-        for (size_t at = 0; (at = log.text().find(what, at)) != std::string::npos; at += what.size()) ++n;
-        return n;
-    };
-    EXPECT_EQ(count("not built yet: ZQLogo"), 1u);
-    EXPECT_EQ(count("not built yet: levelDownload"), 1u);
-    EXPECT_EQ(count("not built yet: SlotScene"), 1u);
-}
-
 TEST_F(GameSceneTest, SwitchToMainKeepsTheModeAndEntersTheLobbyLevel) {
     GameScene* scene = runRoot();
     Flag gone = flag();

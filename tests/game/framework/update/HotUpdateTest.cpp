@@ -154,9 +154,17 @@ TEST_F(HotUpdate, AnUnreachableManifestAsksAndItsOkStartsAgain) {
     EXPECT_EQ(second.count("hot/project.manifest"), 2);
 }
 
-TEST_F(HotUpdate, WithoutALocalManifestTheLoginViewComesAtOnce) {
-    // Only the write path and a folder without any manifest.
+// Only the write path and a folder without any manifest; the sound table the
+// root scene needs is put in the write path.
+void searchWithoutAManifest(const std::string& writePath) {
+    fs::create_directories(writePath + "music");
+    fs::copy_file(std::string(SLOT_ASSET_ROOT) + "/music/music.json", writePath + "music/music.json",
+                  fs::copy_options::overwrite_existing);
     engine::FileUtils::instance().setSearchPaths({writePath, std::string(SLOT_TEST_DATA) + "/framework/"});
+}
+
+TEST_F(HotUpdate, WithoutALocalManifestTheLoginViewComesAtOnce) {
+    searchWithoutAManifest(writePath);
     start("changed");
     ASSERT_TRUE(waitFor([this] { return second.count("getResourceVer.asp") == 1 && logo->getLoginView(); }));
     runFrames(10);
@@ -189,7 +197,7 @@ TEST_F(HotUpdate, ASecondStartReplacesTheFirstManager) {
 }
 
 TEST_F(HotUpdate, ASecondStartWithoutALocalManifestDoesNothingMore) {
-    engine::FileUtils::instance().setSearchPaths({writePath, std::string(SLOT_TEST_DATA) + "/framework/"});
+    searchWithoutAManifest(writePath);
     pages->setVersionReply(testserver::LogoPages::VersionReply::TwoParams);
     start("changed");
     ASSERT_TRUE(waitFor([this] { return logo->getLoginView() != nullptr; }));
