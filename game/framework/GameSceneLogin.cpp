@@ -5,6 +5,7 @@
 #include "game/framework/AppStatistics.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/GameSceneScreens.h"
+#include "game/framework/ZQLogo.h"
 #include "game/framework/host/ZQPlatform.h"
 #include "game/framework/net/FormBody.h"
 #include "game/framework/net/ReplyRead.h"
@@ -16,10 +17,6 @@ namespace {
 void removeSender(engine::Ref* sender) {
     if (auto* node = dynamic_cast<engine::Node*>(sender)) node->removeFromParent();
 }
-
-// The channel code the logo screen reports; asked of the host until that
-// screen keeps it.
-std::string channelCode() { return ZQPlatform::GetChanneCode(); }
 
 std::string bodyText(engine::HttpResponse* response) {
     const auto& data = response->getResponseData();
@@ -39,7 +36,7 @@ void GameScene::GetUserEnter(engine::Ref* sender) {
     ZQMData* data = ZQMData::getInstance();
     FormBody body;
     body.add("mobileCode", data->deviceCode);
-    body.add("channelCode", channelCode());
+    body.add("channelCode", ZQLogo::channelCode);
     if (!data->userCode.empty()) body.add("userCode", data->userCode);
     body.add("iscustmos", screenMode_ != ModeLogo ? "1" : "0");
     body.add("MacId", ZQPlatform::GetMacId());

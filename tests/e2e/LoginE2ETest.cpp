@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/framework/ZQLogo.h"
 #include "game/framework/host/ZQPlatform.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/lobby/CustomsScene.h"
@@ -27,7 +28,9 @@ class LoginE2E : public e2e::GameE2E {
 protected:
     void SetUp() override {
         GameE2E::SetUp();
-        // The logo screen's guest login: the device id as device code.
+        // What the logo screen and its guest login leave: the channel code and
+        // the device id as device code.
+        ZQLogo::channelCode = ZQPlatform::GetChanneCode();
         ZQMData::getInstance()->deviceCode = ZQPlatform::GetMacId();
     }
     size_t lobbies() const {
