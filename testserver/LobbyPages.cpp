@@ -20,6 +20,7 @@ struct LobbyPages::State {
     std::map<std::string, Account> accounts;
     int nextUserCode = 100234;
     Overrides overrides;
+    std::shared_ptr<AccountPages> shared;
 };
 
 namespace {
@@ -90,6 +91,11 @@ void LobbyPages::set(const Overrides& overrides) {
     state_->overrides = overrides;
 }
 
+void LobbyPages::shareAccounts(std::shared_ptr<AccountPages> accounts) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->shared = std::move(accounts);
+}
+
 std::string LobbyPages::roomListOf(const std::string& userCode) const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     auto it = state_->accounts.find(userCode);
@@ -105,6 +111,7 @@ std::string LobbyPages::userCodeFor(const std::string& mobileCode) const {
 Reply LobbyPages::login(const Request& r) {
     State::Account account;
     Overrides o;
+    int vipLevel = 1;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         o = state_->overrides;
@@ -112,17 +119,22 @@ Reply LobbyPages::login(const Request& r) {
         auto found = state_->byDevice.find(device);
         if (found == state_->byDevice.end()) {
             State::Account made;
-            made.userCode = std::to_string(state_->nextUserCode++);
+            if (state_->shared) {
+                made.userCode = state_->shared->openAccount(device);  // sets its starting balance
+            } else {
+                made.userCode = std::to_string(state_->nextUserCode++);
+                server_.setBalance(made.userCode, kStartingChips);
+            }
             made.roomList = defaultRoomList();
             state_->byDevice[device] = made.userCode;
             state_->accounts[made.userCode] = made;
-            server_.setBalance(made.userCode, kStartingChips);
             found = state_->byDevice.find(device);
         }
         State::Account& a = state_->accounts[found->second];
         if (r.has("userName") && !r.value("userName").empty()) a.userName = r.value("userName");
         if (o.roomList) a.roomList = *o.roomList;
         account = a;
+        vipLevel = state_->shared ? state_->shared->vipLevel(a.userCode) : 1;
     }
     if (o.balance) server_.setBalance(account.userCode, *o.balance);
     const std::string rooms = reshapeRooms(account.roomList, o.roomKeysAsText, o.dropIsVip);
@@ -144,7 +156,7 @@ Reply LobbyPages::login(const Request& r) {
     w.Key("telphoneSum");
     w.Int(12);
     w.Key("vipLevel");
-    w.Int(1);
+    w.Int(vipLevel);
     w.Key("lastEmpiricValue");
     w.Int(340);
     w.Key("totalLevelValue");

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "testserver/AccountPages.h"
 #include "testserver/Server.h"
 
 namespace testserver {
@@ -33,6 +34,9 @@ public:
 
     static std::shared_ptr<LobbyPages> install(Server& server);
     void set(const Overrides& overrides);
+    // Accounts made by the login come from `accounts` (their user code and VIP
+    // level), so that the purchase servlet knows every player who logged in.
+    void shareAccounts(std::shared_ptr<AccountPages> accounts);
 
     // The account's stored room list ("" before its first login).
     std::string roomListOf(const std::string& userCode) const;

@@ -7,6 +7,7 @@
 #include "engine/services/Settings.h"
 #include "testserver/AccountPages.h"
 #include "testserver/Form.h"
+#include "testserver/GamePages.h"
 #include "testserver/Server.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/EngineTest.h"
@@ -35,9 +36,10 @@ class AccountPagesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        pages = AccountPages::install(server);
+        install();
         ASSERT_TRUE(server.start());
     }
+    virtual void install() { pages = AccountPages::install(server); }
     void TearDown() override {
         EngineTest::TearDown();
         server.stop();
@@ -196,6 +198,37 @@ TEST_F(AccountPagesTest, AReplyLostAfterTheCredit) {
     server.setPageFault("goolgepay/servlet/paygoole", Fault::of(Fault::Kind::Close));
     post(server.serviceBase() + "goolgepay/servlet/paygoole", payBody(user, purchase("TEST.0004", "offer_499")));
     EXPECT_EQ(server.balance(user), 225000);
+}
+
+} // namespace
+
+namespace {
+
+// All game pages on one server, as the demo runs them: the lobby's login page
+// makes its accounts through the account pages, so purchases reach them.
+class GamePagesTest : public AccountPagesTest {
+protected:
+    void install() override {
+        all = testserver::installGamePages(server);
+        pages = all.accounts;
+    }
+    testserver::GamePages all;
+};
+
+TEST_F(GamePagesTest, APlayerWhoLoggedInThroughTheLobbyPageCanBuy) {
+    rapidjson::Document first = login("device-7");
+    const std::string user = first["param"][0]["userCode"].GetString();
+    ASSERT_TRUE(first["param"][0]["checkpoint"].IsArray());  // the lobby's answer
+    EXPECT_EQ(first["param"][0]["checkpoint"].Size(), 14u);
+    const long long before = first["param"][0]["totalMoney"].GetInt64();
+
+    rapidjson::Document paid = verify(payBody(user, purchase("GPA.7", "chips_999")));
+    EXPECT_STREQ(paid["code"].GetString(), "0001");
+
+    rapidjson::Document next = login("device-7");
+    EXPECT_EQ(std::string(next["param"][0]["userCode"].GetString()), user);
+    EXPECT_EQ(next["param"][0]["totalMoney"].GetInt64(), before + 300000);
+    EXPECT_EQ(next["param"][0]["vipLevel"].GetInt(), AccountPages::kStartingVip + 1);
 }
 
 } // namespace
