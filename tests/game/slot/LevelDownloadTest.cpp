@@ -113,9 +113,13 @@ TEST_F(LevelDownloadTest, PreloadPhasesOverCommonFixtures) {
             ASSERT_NE(a, nullptr);
             EXPECT_EQ(a->getFrames().size(), c.animationFrames);
         }
-        if (*c.absent) EXPECT_EQ(AnimationCache::instance().getAnimation(c.absent), nullptr);
+        if (*c.absent) {
+            EXPECT_EQ(AnimationCache::instance().getAnimation(c.absent), nullptr);
+        }
         // Level 2 lists its own picture: it loads even when the shared file is broken.
-        if (c.level == 2) EXPECT_NE(TextureCache::instance().getTextureForKey("LevelNormal/bg_table.jpg"), nullptr);
+        if (c.level == 2) {
+            EXPECT_NE(TextureCache::instance().getTextureForKey("LevelNormal/bg_table.jpg"), nullptr);
+        }
         screen->CurrentClose();
         runFrames(1);
         AnimationCache::instance().removeAll();
