@@ -102,8 +102,10 @@ void GameScene::removeKeyListener(engine::Ref* owner) {
 
 void GameScene::onKeyReleased(engine::KeyCode code) {
     if (code != engine::KeyCode::Back || keyListeners_.empty()) return;
-    // A copy: the handler may erase its own entry (and its owner) while it runs.
+    // A copy, and the owner held: the handler may erase its own entry and
+    // remove its owner while it runs.
     std::function<void()> handler = keyListeners_.back().handler;
+    engine::RefPtr<engine::Ref> owner(keyListeners_.back().owner);
     if (handler) handler();
 }
 

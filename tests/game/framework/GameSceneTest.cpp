@@ -140,6 +140,22 @@ TEST_F(GameSceneTest, HandlerThatErasesItselfAndItsPopupRunsToItsEnd) {
     EXPECT_EQ(base->getChildrenCount(), 0u);
 }
 
+TEST_F(GameSceneTest, OwnerRemovedByItsOwnHandlerLivesUntilTheHandlerReturns) {
+    GameScene* scene = runRoot();
+    Node* popup = Node::create();
+    scene->addChild(popup);
+    bool usableAfterRemoval = false;
+    scene->AddKeyListener(popup, [scene, popup, &usableAfterRemoval] {
+        scene->removeKeyListener(popup);
+        popup->removeFromParent();       // its last reference but the dispatcher's
+        popup->setPosition(3, 4);        // still alive here (ASan)
+        usableAfterRemoval = popup->getPositionX() == 3;
+    });
+    engine::InputSimulator::backKey();
+    EXPECT_TRUE(usableAfterRemoval);
+    EXPECT_EQ(scene->getKeyListenerCount(), 0u);
+}
+
 TEST_F(GameSceneTest, ShowScreenReplacesTheScreenAndDropsTheOldOne) {
     GameScene* scene = runRoot();
     Flag firstGone = flag(), secondGone = flag();
