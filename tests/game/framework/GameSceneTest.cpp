@@ -144,6 +144,7 @@ TEST_F(GameSceneTest, OwnerRemovedByItsOwnHandlerLivesUntilTheHandlerReturns) {
     GameScene* scene = runRoot();
     Node* popup = Node::create();
     scene->addChild(popup);
+    runFrames(1);  // the pool lets go: the scene holds the only reference
     bool usableAfterRemoval = false;
     scene->AddKeyListener(popup, [scene, popup, &usableAfterRemoval] {
         scene->removeKeyListener(popup);
