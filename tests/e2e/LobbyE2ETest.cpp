@@ -34,9 +34,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(server.start());
-        std::string path = writablePath() + "settings.json";
-        std::ofstream(path) << server.settingsJson();
-        ASSERT_TRUE(engine::Settings::load(path));
+        ASSERT_TRUE(pointGameAt(server));
         host = std::make_unique<TestHost>();
         host->answer("GetMacId", std::string("linux-dev-0001"));
         lobbyPages = testserver::LobbyPages::install(server);

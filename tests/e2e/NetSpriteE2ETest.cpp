@@ -64,9 +64,7 @@ protected:
         EngineTest::SetUp();
         host = std::make_unique<TestHost>();
         ASSERT_TRUE(server.start());
-        std::string path = writablePath() + "settings.json";
-        std::ofstream(path) << server.settingsJson();
-        ASSERT_TRUE(engine::Settings::load(path));
+        ASSERT_TRUE(pointGameAt(server));
         server.setPageHandler("TXImag/*", picture);
         server.setPageFault("TXImag/closes.jpeg", Fault::of(Fault::Kind::Close));
         scene = engine::Scene::create();

@@ -78,9 +78,7 @@ protected:
         EngineTest::SetUp();
         pages = testserver::AccountPages::install(server);
         ASSERT_TRUE(server.start());
-        std::string path = writablePath() + "settings.json";
-        std::ofstream(path) << server.settingsJson();
-        ASSERT_TRUE(engine::Settings::load(path));
+        ASSERT_TRUE(pointGameAt(server));
         host = std::make_unique<TestHost>();
         host->answer("GetMacId", std::string("linux-dev-0001"));
         host->answer("GetVERSION", std::string("1.0.0"));

@@ -32,9 +32,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(server.start());
-        std::string path = writablePath() + "settings.json";
-        std::ofstream(path) << server.settingsJson();
-        ASSERT_TRUE(engine::Settings::load(path));
+        ASSERT_TRUE(pointGameAt(server));
         ZQMData* data = ZQMData::getInstance();
         data->userCode = "100001";
         server.setPageHandler(kPage, [](const testserver::Request&) {

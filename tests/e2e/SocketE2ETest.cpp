@@ -48,9 +48,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(server.start());
-        std::string path = writablePath() + "settings.json";
-        std::ofstream(path) << server.settingsJson();
-        ASSERT_TRUE(engine::Settings::load(path));
+        ASSERT_TRUE(pointGameAt(server));
         ZQMData::getInstance()->userCode = "100001";
         ws = wsController::getInstance();
         room = Room::create();

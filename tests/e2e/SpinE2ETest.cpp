@@ -37,9 +37,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(server.start());
-        std::string path = writablePath() + "settings.json";
-        std::ofstream(path) << server.settingsJson();
-        ASSERT_TRUE(engine::Settings::load(path));
+        ASSERT_TRUE(pointGameAt(server));
         accounts = testserver::AccountPages::install(server);
         room = testserver::SlotRoom::install(server);
         spins = SpinHandlers::install(server);

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/services/Settings.h"
+#include "testserver/Server.h"
 
 namespace fs = std::filesystem;
 
@@ -42,4 +45,14 @@ bool EngineTest::pumpUntil(const std::function<bool()>& done, double realSeconds
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool EngineTest::pointGameAt(const testserver::Server& server) {
+    const std::string path = writable_ + "settings.json";
+    {
+        std::ofstream out(path);
+        out << server.settingsJson();
+        if (!out) return false;
+    }
+    return engine::Settings::load(path);
 }

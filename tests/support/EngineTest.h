@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+namespace testserver {
+class Server;
+}
+
 // Gives each test a fresh engine: director, scheduler, caches, clock (manual,
 // fixed start), random seed, an empty writable folder and the packaged asset root
 // as the only search path. Time moves only through runFrames/advance.
@@ -23,6 +27,10 @@ protected:
     bool pumpUntil(const std::function<bool()>& done, double realSeconds = 5.0);
 
     const std::string& writablePath() const { return writable_; }
+
+    // Points the game at `server` the way a deployer would: a settings file
+    // naming its base URLs and key, read through the engine's settings reader.
+    bool pointGameAt(const testserver::Server& server);
 
 private:
     std::string writable_;
