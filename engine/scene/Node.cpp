@@ -51,8 +51,10 @@ void Node::addChild(Node* child, int localZOrder) {
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = ++gArrival;
-    children_.push_back(child);
-    sortChildren();
+    // The newest arrival goes after every child of the same or a lower z-order.
+    auto at = std::upper_bound(children_.begin(), children_.end(), localZOrder,
+                               [](int z, const Node* c) { return z < c->localZOrder_; });
+    children_.insert(at, child);
     if (cascadeOpacity_) child->updateDisplayedOpacity(displayedOpacity_);
     if (cascadeColor_) child->updateDisplayedColor(displayedColor_);
     if (running_) {
