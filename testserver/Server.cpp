@@ -487,6 +487,8 @@ Reply Server::Impl::answer(const Request& r) {
         std::string rel = percentDecode(r.path.substr(kStaticPrefix.size()), false);
         bool safe = !root.empty() && !rel.empty() && rel.find('\\') == std::string::npos &&
                     rel.find('\0') == std::string::npos;
+        // A leading "/" would replace the root when joined to it.
+        safe = safe && rel.front() != '/';
         for (auto& seg : splitPath(rel)) safe = safe && seg != ".." && seg != ".";
         if (!safe) return Reply::raw(404, "not found", "text/plain");
         bool ok = false;

@@ -185,6 +185,10 @@ TEST_F(TestServer, StaticFilesStayInsideTheirFolder) {
                              "missing.txt", "sub"})
         EXPECT_EQ(get(server.staticBase() + path).code, 404) << path;
     EXPECT_EQ(server.requests().back().path, "/hotupdate/sub");
+    // An absolute path, literal or encoded, would replace the folder when joined to it.
+    std::string secret = writablePath() + "secret.txt";
+    for (const std::string& path : Strings{"/" + secret.substr(1), "%2F" + secret.substr(1)})
+        EXPECT_EQ(get(server.staticBase() + path).code, 404) << path;
 }
 
 TEST_F(TestServer, SettingsJsonPointsTheClientsAtThisServer) {
