@@ -12,6 +12,7 @@
 #include "engine/scene/Image.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TextureCache.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/Settings.h"
 #include "game/ui/NetSprite.h"
@@ -249,6 +250,44 @@ TEST_F(NetSpriteE2E, OffStageWhileLoadingStillShowsTheAnswer) {
     ASSERT_TRUE(pumpUntil([&] { return shows(s.get(), "abc"); }, 5));
     scene->addChild(s.get());
     EXPECT_EQ(s->getSourceSize(), Size(64, 64));
+}
+
+TEST_F(NetSpriteE2E, AFailedCacheWriteKeepsTheOldFileAndShowsFromMemory) {
+    server.setPageFault("TXImag/def.jpeg", Fault::delay(0.3));
+    NetSprite* s = make();
+    s->LoadWithNet("def");
+    ASSERT_TRUE(pumpUntil([&] { return requests("def") == 1; }, 5));
+    // Meanwhile another picture put a file there; this write fails at its last step.
+    fs::create_directories(NetSprite::cacheFolder());
+    std::ofstream(NetSprite::cacheFileFor("def"), std::ios::binary) << fixture("head_64.jpg");
+    engine::AtomicFile::injectFault(engine::AtomicFile::Stage::Rename);
+    ASSERT_TRUE(pumpUntil([&] { return s->getSourceSize() == Size(96, 96); }, 5));
+    EXPECT_EQ(s->getShownFile(), "") << "shown from memory";
+    ASSERT_NE(s->getMaskedTexture(), nullptr);
+    EXPECT_EQ(s->getPicture()->getTexture(), s->getMaskedTexture());
+    std::ifstream in(NetSprite::cacheFileFor("def"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), fixture("head_64.jpg"));
+    EXPECT_EQ(temporaries(), 0u);
+    EXPECT_EQ(events(), 0u);
+}
+
+TEST_F(NetSpriteE2E, WithoutACacheFolderThePictureShowsFromMemoryAndNothingIsWritten) {
+    // A file where the folder should be: the folder cannot be made.
+    const std::string folder = NetSprite::cacheFolder();
+    fs::remove_all(folder);
+    fs::create_directories(fs::path(folder).parent_path());
+    std::ofstream(folder) << "in the way";
+    NetSprite* s = make();
+    s->LoadWithNet("abc", true);
+    ASSERT_TRUE(pumpUntil([&] { return s->getSourceSize() == Size(64, 64); }, 5));
+    EXPECT_EQ(s->getShownFile(), "");
+    ASSERT_NE(s->getMaskedTexture(), nullptr);
+    EXPECT_EQ(s->getPicture()->getTexture(), s->getMaskedTexture());
+    EXPECT_TRUE(fs::is_regular_file(folder));
+    std::ifstream in(folder);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "in the way");
+    EXPECT_EQ(requests("abc"), 1);
+    EXPECT_EQ(events(), 0u);
 }
 
 } // namespace
