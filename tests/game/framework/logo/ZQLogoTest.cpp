@@ -153,4 +153,20 @@ TEST_F(StartupTest, SdkAnswersWithoutALoginViewChangeNothing) {
     EXPECT_EQ(second.count("userender.asp"), 0);
 }
 
+// The guest has chosen and the lobby entry runs: an SDK answer arriving now
+// must not rename the player nor swap the device code of the next entry.
+TEST_F(StartupTest, AnSdkAnswerAfterTheGuestEntryChangesNothing) {
+    ZQMData* data = ZQMData::getInstance();
+    showLogo();
+    ASSERT_TRUE(waitForLoginView());
+    ASSERT_TRUE(engine::InputSimulator::tap("Later"));
+    host->callNativeFromHostThread("loginVerification", {std::string("sdk-42"), std::string("Ann")});
+    ASSERT_TRUE(waitFor([&] { return second.count("userender.asp") == 1; }));
+    advance(3);
+    EXPECT_EQ(data->deviceCode, logotest::kDeviceId);
+    EXPECT_NE(data->userName, "Ann");
+    EXPECT_EQ(data->loginKind, 0);
+    EXPECT_EQ(second.count("userender.asp"), 1);
+}
+
 } // namespace
