@@ -194,6 +194,14 @@ TEST_F(SlotTableTest, EachWayOutLeavesOnceAndReleasesTheLevel) {
     const Case cases[] = {
         {"back key", [](Slot*) { InputSimulator::backKey(); }},
         {"N_TOCUSTOMS", [](Slot*) { ZQNotification::post("N_TOCUSTOMS", engine::BoxedBool::create(true)); }},
+        {"N_TOCUSTOMS from a node",
+         [](Slot*) {
+             engine::RefPtr<engine::Node> holder(engine::Node::create());
+             engine::Node* sender = engine::Node::create();
+             holder->addChild(sender);
+             ZQNotification::post("N_TOCUSTOMS", sender);
+             EXPECT_EQ(sender->getParent(), holder.get());  // only a dialog sender is removed
+         }},
         {"leave button",
          [this](Slot* slot) {
              socket->serverClose(socket->count() - 1);
