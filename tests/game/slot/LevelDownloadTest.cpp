@@ -283,6 +283,20 @@ TEST_F(JoinAnswerTest, RefusedTableAsksAgain) {
     EXPECT_EQ(root->getCurrentScreen(), screen);
 }
 
+TEST_F(JoinAnswerTest, AScreenOffTheStageHearsNoRoomAnswer) {
+    levelDownload* screen = joining();
+    engine::RefPtr<levelDownload> hold(screen);
+    root->switchToMain(0);  // left while its socket still waits
+    runFrames(1);
+    EXPECT_EQ(wsController::getInstance()->clientCount(), 0u);
+    const int mode = root->getScreenMode();
+    answer(0, roomState());
+    advance(25);
+    EXPECT_EQ(root->getScreenMode(), mode);
+    EXPECT_NE(root->getScreenMode(), GameScene::ModeSlot);
+    EXPECT_EQ(joinErrors(screen), 0u);
+}
+
 TEST_F(JoinAnswerTest, AnswerWithoutCodeOnlyStopsTheWait) {
     levelDownload* screen = joining();
     answer(0, R"({"WebType":"gameOpen","msg":""})");
