@@ -61,4 +61,15 @@ TEST_F(Jackpot, OutlivingItsLabelIsSafe) {
     EXPECT_GT(std::stoi(label->getString()), 500);
 }
 
+TEST_F(Jackpot, AboveTwoToTheTwentyFourEveryStepCounts) {
+    // 40,000,000: 90 % to 100 % in 60 s is 1666.67 a frame, which a float
+    // current would round to 1668 (its step there is 4) and run ahead.
+    auto* label = engine::Text::create("", "Arial", 20);
+    scene->addChild(label);
+    scene->addChild(JackpotLbl::create(label, 40000000, 0.9f, 60));
+    EXPECT_EQ(label->getString(), "36000000");
+    advance(30);
+    EXPECT_NEAR(std::stod(label->getString()), 38000000, 2);
+}
+
 } // namespace
