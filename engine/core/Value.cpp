@@ -26,7 +26,12 @@ Value& Value::operator=(const Value& o) {
     case Type::Vector: data_ = std::make_shared<ValueVector>(o.asValueVector()); break;
     case Type::Map: data_ = std::make_shared<ValueMap>(o.asValueMap()); break;
     case Type::IntKeyMap: data_ = std::make_shared<ValueMapIntKey>(o.asIntKeyMap()); break;
-    default: data_ = o.data_; break;
+    default: {
+        // Copied before the old content goes: `o` may live inside it (v = v.asValueMap()["n"]).
+        auto copy = o.data_;
+        data_ = std::move(copy);
+        break;
+    }
     }
     return *this;
 }

@@ -28,6 +28,21 @@ TEST(Value, CopiesAreDeep) {
     EXPECT_EQ(b.asValueMap().at("k").asInt(), 2);
 }
 
+TEST(Value, TakesAnEntryOfItsOwnContainer) {
+    Value byText;
+    byText.asValueMap()["n"] = Value(5);
+    byText = byText.asValueMap()["n"];
+    EXPECT_EQ(byText.asInt(), 5);
+    Value byInt;
+    byInt.asIntKeyMap()[1] = Value("text");
+    byInt = byInt.asIntKeyMap()[1];
+    EXPECT_EQ(byInt.asString(), "text");
+    Value nested;
+    nested.asValueMap()["inner"].asValueMap()["k"] = Value(2.5);
+    nested = nested.asValueMap()["inner"];
+    EXPECT_DOUBLE_EQ(nested.asValueMap().at("k").asDouble(), 2.5);
+}
+
 TEST(Value, ConversionsClampAndDefault) {
     EXPECT_EQ(Value("99999999999").asInt(), 2147483647);
     EXPECT_EQ(Value(3e12).asInt(), 2147483647);
