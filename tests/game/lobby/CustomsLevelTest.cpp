@@ -191,6 +191,17 @@ TEST_F(CustomsLevelTest, EnoughChipsEnterAndOneLessShowsTheDialog) {
     EXPECT_EQ(lobby(), nullptr);
 }
 
+TEST_F(CustomsLevelTest, ABoundRoomWithoutNeedMoneyEntersWithNoChips) {
+    std::string list = rooms();
+    const std::string need = "{\"needMoney\":2000,";
+    ASSERT_NE(list.find(need), std::string::npos);
+    list.replace(list.find(need), need.size(), "{");
+    openLobby(loginReply(R"(,"totalMoney":0)", list));
+    tapTile(tile(1));
+    EXPECT_EQ(root->getScreenMode(), GameScene::ModeLevelLoader);
+    EXPECT_EQ(Customs_level::lastEnteredLevel(), 2);
+}
+
 TEST_F(CustomsLevelTest, ADragAcrossATileMovesItBackAndEntersNothing) {
     openLobby(loginReply(R"(,"totalMoney":1000000)", rooms()));
     Node* t = tile(0);
