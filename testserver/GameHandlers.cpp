@@ -136,7 +136,7 @@ void installDefaultHandlers(Server& server) {
             w.Key("param");
             w.StartObject();
             w.EndObject();
-        } else if (lines * bet > chips) {
+        } else if (bet > chips / lines) {  // lines * bet could overflow
             w.Key("code");
             w.String("0002");
             w.Key("msg");

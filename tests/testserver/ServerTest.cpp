@@ -244,8 +244,11 @@ TEST_F(TestServer, SpinTakesTheStakeAndRefusesWhatTheBalanceCannotCover) {
     ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
     ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
     ws->send(R"({"WebType":"gameStart","lineNum":0})");
-    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 4; }));
+    // 4 lines of 2^62: a stake past any balance, whose product does not fit in 64 bits.
+    ws->send(R"({"WebType":"gameStart","lineNum":4,"betNum":4611686018427387904})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 5; }));
     auto first = parse(log.messages[1]), second = parse(log.messages[2]), bad = parse(log.messages[3]);
+    EXPECT_STREQ(parse(log.messages[4])["code"].GetString(), "0002");
     EXPECT_STREQ(first["WebType"].GetString(), "gameEnd");
     EXPECT_STREQ(first["code"].GetString(), "0001");
     EXPECT_EQ(first["param"]["totalMoney"].GetInt64(), 500);
