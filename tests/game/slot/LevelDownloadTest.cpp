@@ -191,10 +191,15 @@ protected:
 };
 
 TEST_F(JoinAnswerTest, PathOfTheFirstJoin) {
+    engine::LogCapture log;
     levelDownload* screen = joining(3);
     ASSERT_NE(screen, nullptr);
     const std::string sig = ZQMData::getInstance()->md5key();
-    EXPECT_NE(socket->at(0).url.target.find("/100234/3/-1/0/" + sig), std::string::npos) << socket->at(0).url.target;
+    // No failure message prints the path: it holds the signature.
+    EXPECT_NE(socket->at(0).url.target.find("/100234/3/-1/0/" + sig), std::string::npos);
+    answer(0, roomState());
+    EXPECT_EQ(root->getScreenMode(), GameScene::ModeSlot);
+    EXPECT_FALSE(log.contains(sig));
 }
 
 TEST_F(JoinAnswerTest, UnsafeTableCodesOpenNoSocket) {

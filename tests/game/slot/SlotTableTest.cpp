@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -250,6 +251,7 @@ protected:
 };
 
 TEST_F(RejoinTest, OkRejoinsAndTheNewTableReplacesTheOld) {
+    engine::LogCapture log;
     SlotScene* scene = nullptr;
     Slot* old = lostTable(scene);
     ASSERT_EQ(tagged(old, Slot::kLeftTableTag), 1u);
@@ -300,6 +302,7 @@ TEST_F(RejoinTest, OkRejoinsAndTheNewTableReplacesTheOld) {
     ZQNotification::post("N_TOCUSTOMS");
     runFrames(1);
     EXPECT_EQ(lobbyEntries(), lobby + 1) << "only the new table leaves";
+    EXPECT_FALSE(log.contains(sig)) << "the rejoin path holds the signature";
 }
 
 TEST_F(RejoinTest, SilenceAndUnstartableSocketsReopenTheDialog) {
