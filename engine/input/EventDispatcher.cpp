@@ -164,7 +164,8 @@ void EventDispatcher::touchBegan(int id, const Vec2& location) {
         auto* l = static_cast<TouchListener*>(holder.get());
         if (!isLive(l) || !l->onTouchBegan) continue;
         RefPtr<Node> node(l->node_);
-        bool claimed = l->onTouchBegan(active.touch.get());
+        auto call = l->onTouchBegan;  // the handler may replace its own callback
+        bool claimed = call(active.touch.get());
         if (claimed) {
             active.claimed.emplace_back(l);
             if (l->isSwallowTouches()) break;
@@ -185,7 +186,8 @@ void EventDispatcher::touchMoved(int id, const Vec2& location) {
     for (auto& l : claimed) {
         if (l->removed_ || !l->onTouchMoved) continue;
         RefPtr<Node> node(l->node_);
-        l->onTouchMoved(touch.get());
+        auto call = l->onTouchMoved;
+        call(touch.get());
     }
     --dispatching_;
     compact();
