@@ -124,6 +124,27 @@ std::string envelope(const std::string& type, const std::string& code, const std
     w.EndObject();
     return b.GetString();
 }
+
+// One step of a cascade: the cells that won are replaced by new symbols.
+std::string cascadeFrame(const Outcome& o, long long totalMoney, const std::string& level, bool single) {
+    rapidjson::StringBuffer b;
+    Writer w(b);
+    w.StartObject();
+    writeCommon(w, o, totalMoney, level);
+    w.Key("newView");
+    w.StartArray();
+    for (int p : o.winCells) {
+        w.StartObject();
+        w.Key("Point");
+        w.Int(p);
+        w.Key("value");
+        w.Int(other(o.view[p]));
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return envelope(single ? "gameCalculationSingle" : "gameCalculation", "", b.GetString(), false);
+}
 } // namespace
 
 std::shared_ptr<SpinHandlers> SpinHandlers::install(Server& server) {
@@ -249,23 +270,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
             std::lock_guard<std::mutex> g(mutex_);
             chains_[peer.id()] = chain;
         }
-        rapidjson::StringBuffer b;
-        Writer w(b);
-        w.StartObject();
-        writeCommon(w, o, balance, join.level);
-        w.Key("newView");
-        w.StartArray();
-        for (int p : o.winCells) {
-            w.StartObject();
-            w.Key("Point");
-            w.Int(p);
-            w.Key("value");
-            w.Int(other(o.view[p]));
-            w.EndObject();
-        }
-        w.EndArray();
-        w.EndObject();
-        peer.send(envelope(single ? "gameCalculationSingle" : "gameCalculation", "", b.GetString(), false));
+        peer.send(cascadeFrame(o, balance, join.level, single));
         return;
     }
 
@@ -339,23 +344,7 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
             c.won += o.win;
             --c.stepsLeft;
         }
-        rapidjson::StringBuffer b;
-        Writer w(b);
-        w.StartObject();
-        writeCommon(w, o, chain.afterBet, join.level);
-        w.Key("newView");
-        w.StartArray();
-        for (int p : o.winCells) {
-            w.StartObject();
-            w.Key("Point");
-            w.Int(p);
-            w.Key("value");
-            w.Int(other(o.view[p]));
-            w.EndObject();
-        }
-        w.EndArray();
-        w.EndObject();
-        peer.send(envelope(chain.single ? "gameCalculationSingle" : "gameCalculation", "", b.GetString(), false));
+        peer.send(cascadeFrame(o, chain.afterBet, join.level, chain.single));
         return;
     }
     {
