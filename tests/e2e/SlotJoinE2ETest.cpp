@@ -25,38 +25,15 @@
 #include "testserver/AccountPages.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
-#include "tests/support/EngineTest.h"
+#include "tests/e2e/TableE2ESupport.h"
 
 namespace {
 
 using testserver::SlotRoom;
 
-class SlotJoinE2E : public EngineTest {
+class SlotJoinE2E : public TableE2E {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(server.start());
-        ASSERT_TRUE(pointGameAt(server));
-        accounts = testserver::AccountPages::install(server);
-        room = SlotRoom::install(server);
-        root = GameScene::create();
-        engine::Director::getInstance()->runWithScene(root);
-        ZQMData::getInstance()->deviceCode = "e2e-device";
-        // Guest login: the lobby entry posts "userender.asp".
-        root->switchToMain(0);
-        ASSERT_TRUE(pumpUntil([this] { return inLobby(); }, 10));
-        ASSERT_FALSE(ZQMData::getInstance()->userCode.empty());
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        server.stop();
-    }
-
-    bool inLobby() const {
-        return root->getScreenMode() == GameScene::ModeLobby && root->getCurrentScreen() != nullptr;
-    }
-    SlotScene* slotScene() const { return dynamic_cast<SlotScene*>(root->getCurrentScreen()); }
-    Slot* table() const { return slotScene() ? slotScene()->getSlot() : nullptr; }
+    SlotJoinE2E() : TableE2E("e2e-device") {}
     // A room tap: the lobby calls this for the level.
     Slot* join(int level, ZQMData::LevelType type) {
         root->swithToGameLoad(level, "-1", type);
@@ -84,10 +61,6 @@ protected:
         EXPECT_EQ(engine::AnimationCache::instance().getAnimation("card_Pop"), nullptr);
     }
 
-    testserver::Server server;
-    std::shared_ptr<testserver::AccountPages> accounts;
-    std::shared_ptr<SlotRoom> room;
-    GameScene* root = nullptr;
 };
 
 TEST_F(SlotJoinE2E, MultiAndSingleTablesFromTheRoomStateAndBack) {

@@ -24,7 +24,7 @@
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
 #include "testserver/SpinHandlers.h"
-#include "tests/support/EngineTest.h"
+#include "tests/e2e/TableE2ESupport.h"
 
 namespace {
 
@@ -32,35 +32,14 @@ using engine::InputSimulator;
 using testserver::SpinHandlers;
 using Kind = SpinHandlers::Result::Kind;
 
-class SpinE2E : public EngineTest {
+class SpinE2E : public TableE2E {
 protected:
+    SpinE2E() : TableE2E("e2e-spin") {}
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(server.start());
-        ASSERT_TRUE(pointGameAt(server));
-        accounts = testserver::AccountPages::install(server);
-        room = testserver::SlotRoom::install(server);
-        spins = SpinHandlers::install(server);
-        root = GameScene::create();
-        engine::Director::getInstance()->runWithScene(root);
-        ZQMData::getInstance()->deviceCode = "e2e-spin";
-        root->switchToMain(0);
-        ASSERT_TRUE(pumpUntil([this] { return inLobby(); }, 10));
+        TableE2E::SetUp();
         user = ZQMData::getInstance()->userCode;
-        ASSERT_FALSE(user.empty());
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        server.stop();
-    }
-
-    bool inLobby() const {
-        return root->getScreenMode() == GameScene::ModeLobby && root->getCurrentScreen() != nullptr;
-    }
-    Slot* table() const {
-        auto* scene = dynamic_cast<SlotScene*>(root->getCurrentScreen());
-        return scene ? scene->getSlot() : nullptr;
-    }
+    void installMore() override { spins = SpinHandlers::install(server); }
     Slot* join(int level) {
         root->swithToGameLoad(level, "-1", ZQMData::Multi);
         EXPECT_TRUE(pumpUntil([this] { return table() != nullptr; }, 10));
@@ -111,11 +90,7 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return atRest(slot); }, 10));
     }
 
-    testserver::Server server;
-    std::shared_ptr<testserver::AccountPages> accounts;
-    std::shared_ptr<testserver::SlotRoom> room;
     std::shared_ptr<SpinHandlers> spins;
-    GameScene* root = nullptr;
     std::string user;
 };
 

@@ -1,0 +1,56 @@
+#pragma once
+// The start of every table test: the in-process server with the account and
+// room pages, the game pointed at it, a guest login into the lobby.
+#include <memory>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "game/framework/GameScene.h"
+#include "game/framework/ZQMData.h"
+#include "game/slot/SlotScene.h"
+#include "testserver/AccountPages.h"
+#include "testserver/Server.h"
+#include "testserver/SlotRoom.h"
+#include "tests/support/EngineTest.h"
+
+class TableE2E : public EngineTest {
+protected:
+    // The device the guest logs in with; each suite keeps its own account.
+    explicit TableE2E(std::string device) : device_(std::move(device)) {}
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(pointGameAt(server));
+        accounts = testserver::AccountPages::install(server);
+        room = testserver::SlotRoom::install(server);
+        installMore();
+        root = GameScene::create();
+        engine::Director::getInstance()->runWithScene(root);
+        ZQMData::getInstance()->deviceCode = device_;
+        // Guest login: the lobby entry posts "userender.asp".
+        root->switchToMain(0);
+        ASSERT_TRUE(pumpUntil([this] { return inLobby(); }, 10));
+        ASSERT_FALSE(ZQMData::getInstance()->userCode.empty());
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        server.stop();
+    }
+    // Further pages or messages a suite needs, installed before the login.
+    virtual void installMore() {}
+
+    bool inLobby() const {
+        return root->getScreenMode() == GameScene::ModeLobby && root->getCurrentScreen() != nullptr;
+    }
+    SlotScene* slotScene() const { return dynamic_cast<SlotScene*>(root->getCurrentScreen()); }
+    Slot* table() const { return slotScene() ? slotScene()->getSlot() : nullptr; }
+
+    testserver::Server server;
+    std::shared_ptr<testserver::AccountPages> accounts;
+    std::shared_ptr<testserver::SlotRoom> room;
+    GameScene* root = nullptr;
+
+private:
+    std::string device_;
+};
