@@ -54,11 +54,22 @@ def spin_face(count_name):
     ]
 
 
+def effect_panels(folder):
+    """Behind and in front of the table: the moon's window-sized panel (vampire only), the free-spin light row."""
+    spots = [(60 + 120 * i, 940) for i in range(6)] + [(660 - 120 * i, 490) for i in range(6)]
+    lights = [{"type": "image", "name": "light_%d" % i, "position": list(p), "texture": "effect/effect_light.png"}
+              for i, p in enumerate(spots)]
+    moon = [{"type": "panel", "name": "pel_redmoon", "position": [0, 0], "size": [720, 1280]}]
+    return (moon if folder == "LevelVampire" else []), [
+        {"type": "panel", "name": "pel_light", "position": [0, 0], "size": [720, 1280], "children": lights}]
+
+
 def table(folder):
+    behind, in_front = effect_panels(folder)
     seats = [{"type": "panel", "name": "user_seat_%d" % i, "position": [20 + (i - 1) * 140, 0], "size": [130, 170]}
              for i in range(1, 6)]
     root = {
-        "type": "node", "name": "SlotTable", "size": [720, 1280], "children": [
+        "type": "node", "name": "SlotTable", "size": [720, 1280], "children": behind + [
             {"type": "panel", "name": "Image_slot_bg", "position": [0, 0], "size": [720, 1280],
              "backgroundImage": folder + "/slot_frame.png", "children": [
                  {"type": "panel", "name": "slot_panel", "position": [35, 520], "size": [650, 390], "clipping": True},
@@ -76,7 +87,7 @@ def table(folder):
             button("btn_stop", [560, 300], "SlotTable/btn_stop.png", spin_face("lbl_free_count")),
             button("Btn_guess", [560, 420], "SlotTable/btn_guess.png"),
             {"type": "panel", "name": "pel_notice", "position": [0, 200], "size": [720, 60]},
-        ]}
+        ] + in_front}
     timeline = {
         "duration": 60,
         "tracks": [{"node": "img_Bet_icon", "property": "scale",

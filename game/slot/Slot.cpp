@@ -28,6 +28,7 @@
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/framework/net/wsController.h"
 #include "game/slot/LevData.h"
+#include "game/slot/RedMoon.h"
 #include "game/slot/RoomPath.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
@@ -227,7 +228,8 @@ void Slot::refuseRoom() {
 
 void Slot::LoadRes() {
     betIcon_ = SlotFunction::seekNodeByName(root_, "img_Bet_icon");
-    // Red moon under "pel_redmoon": arrives with the mega-win announcement.
+    engine::Node* moonPanel = SlotFunction::seekNodeByName(root_, "pel_redmoon");
+    if (RedMoon* moon = moonPanel ? RedMoon::create() : nullptr) moonPanel->addChild(moon);
     for (int card : room_.goldCards) LevData::setCardLevById(card, 1);
     const rapidjson::Value& view = ReplyRead::getArray(storedReply_, "viewSet");
     if (machine_ && !view.Empty()) machine_->FirstShow(view);
@@ -476,6 +478,7 @@ void Slot::onEnterTransitionDidFinish() {
 void Slot::onExit() {
     engine::Director::getInstance()->getEventDispatcher()->removeListenersForNode(this);
     leaveRegistries();
+    dropBreak();
     ZQLayer::onExit();
 }
 

@@ -148,6 +148,10 @@ public:
     void ForeachCardWin(bool show);
     void showEndAni();
 
+    // Win and feature effects of the queue steps (SlotEffects.cpp).
+    static constexpr int kBreakZ = 7;
+    static constexpr const char* kBreakName = "ZQBreakSingle";
+
     SlotMachine* getMachine() const { return machine_; }
     const SpinState& getSpin() const { return spin_; }
     const PresentationQueue& getQueue() const { return queue_; }
@@ -170,6 +174,11 @@ private:
     void applyEffects(const SpinState::Effects& fx);
     void runStep(const std::string& step);
     void continueQueue();
+    // Starts the effect of an effect step, which then ends the step itself;
+    // false for the steps that have none (they continue at once).
+    bool runEffect(const std::string& step);
+    // The mega-win announcement goes with the table, before another can exist.
+    void dropBreak();
     void typeFinish();
     void showCardLevTip();
     void showFailureDialog();

@@ -352,7 +352,7 @@ void Slot::runStep(const std::string& step) {
     } else if (step == "TypeDragonJackpot") {
         s.lanternPositions.clear();
     }
-    continueQueue();
+    if (!runEffect(step)) continueQueue();
 }
 
 void Slot::typeFinish() {

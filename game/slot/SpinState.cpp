@@ -252,7 +252,11 @@ SpinState::Answer SpinState::normal(const rapidjson::Value& frame, const std::st
     fiveOfAKind = false;
     readViewLine(p, false);
     if (RR::has(p, "currentFree")) currentFree = RR::getInt(p, "currentFree");
-    if (RR::has(p, "getjaskpotMoney")) jackpotAmount = RR::getInt(p, "getjaskpotMoney");
+    if (RR::has(p, "getjaskpotMoney")) {
+        jackpotAmount = RR::getInt(p, "getjaskpotMoney");
+        // Only the jackpot itself marks a jackpot win: a prop result may replace the amount.
+        if (jackpotAmount > 0) jackpotWon = true;
+    }
     if (RR::has(p, "propNewNum")) jackpotAmount = RR::getInt(p, "propNewNum");
     if (const rapidjson::Value* j = arrayMember(p, "jackpoint_Line")) {
         for (const auto& e : j->GetArray()) {
@@ -333,7 +337,11 @@ SpinState::Answer SpinState::cascade(const rapidjson::Value& frame, int balance,
     if (RR::has(p, "freeCount")) freeCount = RR::getInt(p, "freeCount");
     fiveOfAKind = false;
     readViewLine(p, true);
-    if (RR::has(p, "getjaskpotMoney")) jackpotAmount = RR::getInt(p, "getjaskpotMoney");
+    if (RR::has(p, "getjaskpotMoney")) {
+        jackpotAmount = RR::getInt(p, "getjaskpotMoney");
+        // Only the jackpot itself marks a jackpot win: a prop result may replace the amount.
+        if (jackpotAmount > 0) jackpotWon = true;
+    }
     auto addCells = [this](const std::vector<TextLine>& lines) {
         for (const auto& l : lines)
             for (int pos : positionsOf(l)) winningCells.push_back(std::to_string(pos));

@@ -91,7 +91,8 @@ public:
     int currentFree = 0;
     int lanternValue = 0, lanternMax = 0;
     std::vector<int> lanternPositions;
-    int jackpotAmount = 0;
+    int jackpotAmount = 0;  // shown by "Jackpotwin"; "propNewNum" replaces it
+    bool jackpotWon = false;  // "getjaskpotMoney" above 0; the queue clears it
     int historyMaxMoney = 0;
     int breakSingle = 0;
     int showFeedback = 0;
