@@ -49,9 +49,12 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
     };
     switch (kind) {
     case Kind::ThreeCells: run(5, 7, 2); break;
-    case Kind::BigWin: run(5, 8, 6); break;
-    case Kind::FiveOfAKind: run(5, 9, 10); break;
+    case Kind::BigWin:
+    case Kind::MegaWin: run(5, 8, 6); break;
+    case Kind::FiveOfAKind:
+    case Kind::Jackpot: run(5, 9, 10); break;
     case Kind::FreeSpins:
+    case Kind::FreeRetrigger:
         o.view[6] = other(o.view[5]);
         for (int p : {0, 7, 14}) o.view[p] = SpinHandlers::kScatter;
         o.scatter = true;
@@ -61,7 +64,9 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
     return o;
 }
 
-void writeCommon(Writer& w, const Outcome& o, long long totalMoney, const std::string& level) {
+long long poolOf(const std::string& level) { return 5000000 + std::atoll(level.c_str()); }
+
+void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long pool) {
     w.Key("totalMoney");
     w.Int64(totalMoney);
     w.Key("getMoney");
@@ -95,7 +100,7 @@ void writeCommon(Writer& w, const Outcome& o, long long totalMoney, const std::s
     w.Key("telphoneSum");
     w.Int(12);
     w.Key("pujaskNum");
-    w.Int64(5000000 + std::atoll(level.c_str()));
+    w.Int64(pool);
     w.Key("isGuess");
     w.Int(0);
     w.Key("goldCards");
@@ -130,7 +135,7 @@ std::string cascadeFrame(const Outcome& o, long long totalMoney, const std::stri
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
-    writeCommon(w, o, totalMoney, level);
+    writeCommon(w, o, totalMoney, poolOf(level));
     w.Key("newView");
     w.StartArray();
     for (int p : o.winCells) {
@@ -180,6 +185,11 @@ void SpinHandlers::setCascadeLevels(std::set<std::string> levels) {
     cascadeLevels_ = std::move(levels);
 }
 
+void SpinHandlers::setPropInUse(std::function<int(const std::string& userCode)> inUse) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    propInUse_ = std::move(inUse);
+}
+
 void SpinHandlers::setFreeSpins(const std::string& userCode, int count) {
     std::lock_guard<std::mutex> lock(mutex_);
     free_[userCode] = count;
@@ -220,7 +230,9 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const bool cascadeLevel = cascadeLevels_.count(join.level) > 0;
     std::mt19937 rng(seed_++);
     const int freeLeft = free_[join.userCode];
+    const auto propInUse = propInUse_;
     lock.unlock();
+    const int prop = propInUse ? propInUse(join.userCode) : -1;
 
     switch (result.kind) {
     case Kind::Silence:
@@ -256,6 +268,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     Kind kind = result.kind == Kind::StepReport || result.kind == Kind::Duplicate ? Kind::Drawn : result.kind;
     if (kind == Kind::Cascade) kind = Kind::ThreeCells;
     Outcome o = draw(freeSpin && kind == Kind::FreeSpins ? Kind::Drawn : kind, rng, total, cascadeLevel ? 20 : 15);
+    const bool jackpot = kind == Kind::Jackpot;
 
     if (cascadeLevel && o.win > 0) {
         server_.setBalance(join.userCode, balance);
@@ -274,30 +287,36 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         return;
     }
 
-    balance += o.win;
+    balance += o.win + (jackpot ? kJackpot : 0);
     server_.setBalance(join.userCode, balance);
-    int freeCount = 0, currentFree = 0;
-    long long freeSpinGetMoney = 0;
+    int freeCount = 0, currentFree = 0, propNewNum = 0;
+    long long freeSpinGetMoney = 0, bestWin = 0;
     {
         std::lock_guard<std::mutex> g(mutex_);
         int& left = free_[join.userCode];
         if (freeSpin) {
             --left;
             freeWon_[join.userCode] += o.win;
-            if (left == 0) {
-                freeSpinGetMoney = freeWon_[join.userCode];
-                freeWon_.erase(join.userCode);
-            }
-        } else if (o.scatter) {
-            left = 3;
+        }
+        if (o.scatter) {
+            // Awarded 3; the free-spin prop in use doubles what the account gets.
             currentFree = 3;
+            if (prop == kFreeSpinProp) propNewNum = 2 * currentFree;
+            left += propNewNum > 0 ? propNewNum : currentFree;
+        }
+        if (freeSpin && left == 0) {
+            freeSpinGetMoney = freeWon_[join.userCode];
+            freeWon_.erase(join.userCode);
         }
         freeCount = left;
+        long long& best = bestWin_[join.userCode];
+        best = std::max(best, o.win);
+        bestWin = best;
     }
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
-    writeCommon(w, o, balance, join.level);
+    writeCommon(w, o, balance, jackpot ? kPoolSeed : poolOf(join.level));
     w.Key("freeCount");
     w.Int(freeCount);
     w.Key("currentFree");
@@ -316,6 +335,33 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     if (freeSpinGetMoney > 0) {
         w.Key("freeSpinGetMoney");
         w.Int64(freeSpinGetMoney);
+    }
+    if (propNewNum > 0) {
+        w.Key("propType");
+        w.Int(kFreeSpinProp);
+        w.Key("propNewNum");
+        w.Int(propNewNum);
+    }
+    if (jackpot) {
+        w.Key("getjaskpotMoney");
+        w.Int64(kJackpot);
+        w.Key("jackpoint_Line");
+        w.StartArray();
+        for (const auto& [n, area] : o.lines) {
+            w.StartObject();
+            w.Key("lineNo");
+            w.Int(n);
+            w.Key("areaArray");
+            w.String(area.c_str());
+            w.EndObject();
+        }
+        w.EndArray();
+    }
+    if (kind == Kind::MegaWin) {
+        w.Key("isBreakSingle");
+        w.Int(1);
+        w.Key("historyMaxMoney");
+        w.Int64(bestWin);
     }
     w.EndObject();
     const std::string answer = envelope(endType, "0001", b.GetString());
@@ -358,7 +404,7 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
-    writeCommon(w, o, finalBalance, join.level);
+    writeCommon(w, o, finalBalance, poolOf(join.level));
     w.Key("freeCount");
     w.Int(0);
     w.EndObject();

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,9 @@ public:
             StepReport,   // "0004", then the drawn "gameEnd"
             StepReportThenSilence,
             Duplicate,    // the "gameEnd" twice
+            Jackpot,      // five of a kind on line 1 with the jackpot (kJackpot), the pool reset
+            MegaWin,      // a big win marked "isBreakSingle", with the best win so far
+            FreeRetrigger,  // during free spins: 3 more
         };
         Result() = default;
         Result(Kind k, std::string c = "", bool total = false, int n = 3)
@@ -51,7 +55,13 @@ public:
     static constexpr int kSymbols = 10;   // codes 1..10; 11 is the scatter
     static constexpr int kScatter = 11;
 
+    static constexpr long long kJackpot = 2500000;
+    static constexpr long long kPoolSeed = 1000000;  // the pool after a jackpot
+    static constexpr int kFreeSpinProp = 5;          // while in use, awards are doubled
+
     static std::shared_ptr<SpinHandlers> install(Server& server);
+    // The prop a player has in use (-1: none); asked on every free-spin award.
+    void setPropInUse(std::function<int(const std::string& userCode)> inUse);
 
     void push(Result result);
     // Bets of the room (default 100, 200, 500) and its maximum lines.
@@ -84,6 +94,8 @@ private:
     std::map<std::string, int> free_;
     std::map<std::string, long long> freeWon_;
     std::map<unsigned, Chain> chains_;
+    std::map<std::string, long long> bestWin_;
+    std::function<int(const std::string&)> propInUse_;
     unsigned seed_ = 7;
     int spins_ = 0;
     int cascadeRequests_ = 0;

@@ -12,6 +12,8 @@
 #include "engine/scene/Node.h"
 #include "engine/services/BoxedBool.h"
 #include "engine/services/BoxedInt.h"
+#include "engine/widgets/LayoutLoader.h"
+#include "engine/widgets/Timeline.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/ZQNotification.h"
 #include "game/framework/ZQSound.h"
@@ -25,7 +27,8 @@ protected:
     struct Post {
         std::string name;
         double at;
-        int value;  // a boxed int or bool, else -1
+        int value;      // a boxed int or bool, else -1
+        size_t sounds;  // effects played before it
     };
 
     void SetUp() override {
@@ -40,7 +43,7 @@ protected:
                     int value = -1;
                     if (auto* i = dynamic_cast<engine::BoxedInt*>(o)) value = i->getValue();
                     if (auto* b = dynamic_cast<engine::BoxedBool*>(o)) value = b->getValue() ? 1 : 0;
-                    posts.push_back({name, now, value});
+                    posts.push_back({name, now, value, effectsPlayed().size()});
                 },
                 name);
         level(kNormal);
@@ -86,6 +89,11 @@ protected:
         return out;
     }
     static std::string effectFile(int n) { return "music/effic_" + std::to_string(n) + ".wav"; }
+    // A layout's timeline length in seconds, 0 without one.
+    static double lengthOf(const char* file) {
+        engine::RefPtr<engine::Timeline> t(engine::LayoutLoader::loadTimeline(file));
+        return t ? t->getDurationInSeconds() : 0;
+    }
 
     engine::RefPtr<engine::Node> observer;
     std::vector<Post> posts;

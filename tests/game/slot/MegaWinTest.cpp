@@ -10,8 +10,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
-#include "engine/widgets/LayoutLoader.h"
-#include "engine/widgets/Timeline.h"
 #include "game/framework/SlotFunction.h"
 #include "game/slot/RedMoon.h"
 #include "game/slot/ZQBreakSingle.h"
@@ -20,11 +18,6 @@
 namespace {
 
 using engine::InputSimulator;
-
-double layoutLength(const char* file) {
-    engine::RefPtr<engine::Timeline> t(engine::LayoutLoader::loadTimeline(file));
-    return t ? t->getDurationInSeconds() : -1;
-}
 
 class MegaWinTest : public EffectSceneTest {};
 
@@ -44,7 +37,7 @@ TEST_F(MegaWinTest, EachFormEndsItsStepOnceWhenItRemovesItself) {
         SCOPED_TRACE(c.level);
         posts.clear();
         level(c.level);
-        const double length = c.layout ? layoutLength(c.layout) : 5.0;
+        const double length = c.layout ? lengthOf(c.layout) : 5.0;
         ASSERT_GT(length, 0.5);
         // The table loads the flower sheet in this theme.
         if (c.level == kRoman)
@@ -90,7 +83,7 @@ TEST_F(MegaWinTest, ItCoversTheTouchesBelowUntilItGoes) {
     runFrames(1);
     InputSimulator::tapAt(InputSimulator::centreOf(button));
     EXPECT_EQ(clicks, 0);
-    run(layoutLength("WINEFFECT/MAGEEFFECT.csb") + 0.1);
+    run(lengthOf("WINEFFECT/MAGEEFFECT.csb") + 0.1);
     ASSERT_EQ(stepEnds().size(), 1u);
     InputSimulator::tapAt(InputSimulator::centreOf(button));
     EXPECT_EQ(clicks, 1);
