@@ -1,11 +1,14 @@
 // The desktop app run as a process, the way a script follows the demo: its
 // printed steps and its exit status, against servers that a settings file names.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/services/Settings.h"
 #include "testserver/GamePages.h"
 #include "testserver/Server.h"
 
@@ -271,6 +275,47 @@ TEST_F(AppProcessTest, TheLocalServerTakesAStartingBalanceThatOpensTheTopRoom) {
     EXPECT_EQ(r.field("step room join ok", "chips"), 30000000);
     EXPECT_EQ(r.field("step spin n=1 ", "chips"),
               30000000 - r.field("step spin n=1 ", "bet") + r.field("step spin n=1 ", "win"));
+}
+
+TEST_F(AppProcessTest, TheServerProgramTakesAStartingBalance) {
+    for (const char* bad : {"--chips -1", "--chips lots", "--chips", "--port 70000"}) {
+        std::string cmd = std::string(SLOT_TESTSERVER_BINARY) + " " + bad + " >/dev/null 2>&1";
+        int st = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << bad;
+    }
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        int quiet = open("/dev/null", O_WRONLY);  // its request log
+        if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(SLOT_TESTSERVER_BINARY, SLOT_TESTSERVER_BINARY, "--chips", "4242000", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* from = fdopen(out[0], "r");
+    std::array<char, 256> line{};
+    std::string first = fgets(line.data(), line.size(), from) ? line.data() : "";
+    const std::string prefix = "testserver: page base ";
+    ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+    std::string page = first.substr(prefix.size());
+    page.erase(page.find_last_not_of("\n") + 1);
+    const std::string origin = page.substr(0, page.find("/Velkor/"));
+    const std::string json = R"({"signingKey":")" + engine::Settings::defaults().signingKey() +
+                             R"(","servers":{"page":")" + page + R"(","service":")" + origin + R"(/","socket":")" +
+                             "ws" + origin.substr(4) + R"(/Velkor/websocket/"}})";
+    AppRun r = run("--settings " + writeSettings(json) + " --room 5 --spins 0 --timeout 60");
+    kill(pid, SIGTERM);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    fclose(from);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.field("step room join ok level=5 ", "chips"), 4242000) << r.out;
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
 }
 
 } // namespace
