@@ -173,6 +173,8 @@ void DemoDriver::fail(const std::string& step, const std::string& reason) {
 }
 
 bool DemoDriver::handleDialogs(const Step& step, bool& shown) {
+    // Pressed dialogs that left the stage are done with.
+    std::erase_if(pressed_, [](const engine::RefPtr<engine::Node>& d) { return !d->isRunning(); });
     std::vector<csDialog*> dialogs;
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     collectDialogs(scene, dialogs);

@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     }
     std::printf("step launch ok\n");
 
-    DemoDriver demo(DemoDriver::Options{opt.room, opt.spins, opt.pressOk});
+    auto demo = std::make_unique<DemoDriver>(DemoDriver::Options{opt.room, opt.spins, opt.pressOk});
     const double interval = director->getAnimationInterval();
     const auto started = std::chrono::steady_clock::now();
     auto next = started;
@@ -220,8 +220,8 @@ int main(int argc, char** argv) {
         ++ran;
         // The road is followed in real time only: a fixed frame count runs faster
         // than any server answers.
-        if (opt.frames < 0 && !demo.tick(elapsed)) {
-            status = demo.failed() ? 1 : 0;
+        if (opt.frames < 0 && !demo->tick(elapsed)) {
+            status = demo->failed() ? 1 : 0;
             GameScene::GameEnd();
             break;
         }
@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("step end ok frames=%ld\n", ran);
+    demo.reset();  // it holds dialogs it pressed: let them go while the engine runs
     engine::Engine::shutdown();
     if (localServer) localServer->stop();
     return status;
