@@ -195,6 +195,17 @@ TEST_F(AppProcessTest, ACascadeSpinReportsItsWholeWin) {
     EXPECT_GT(win, 14 * bet) << "every step of the chain wins";
 }
 
+TEST_F(AppProcessTest, FreeSpinsASpinAwardsAreStatedAndPlayedBeforeTheNextTap) {
+    LiveServer live;
+    live.pages.spins->push(Spin(Spin::Kind::FreeSpins));
+    AppRun r = runAgainst(live.server, "--room 2 --spins 2 --timeout 90");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.field("step spin n=1 ", "free"), 3) << r.out;
+    EXPECT_EQ(r.field("step spin n=2 ", "free"), -1);
+    EXPECT_EQ(live.pages.spins->spins(), 5);  // the tapped two and the three the table played
+    EXPECT_EQ(r.field("step spin n=2 ", "chips"), live.server.balance(r.userCode()));
+}
+
 TEST_F(AppProcessTest, ADialogDuringASpinFailsItWithItsText) {
     LiveServer live;
     live.pages.spins->push(Spin(Spin::Kind::Code, "9999"));
