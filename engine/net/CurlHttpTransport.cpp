@@ -117,18 +117,23 @@ CurlHttpTransport::CurlHttpTransport() {
 CurlHttpTransport::~CurlHttpTransport() { shutdown(); }
 
 void CurlHttpTransport::submit(HttpExchange exchange, Done done) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    if (exchange.immediate) {
-        immediates_.emplace_back(std::move(exchange), std::move(done));
-        // Never behind another exchange: a worker per exchange in flight.
-        if (idleImmediateWorkers_ >= immediates_.size()) immediateWake_.notify_one();
-        else immediateWorkers_.emplace_back([this] { immediateLoop(); });
-        return;
+    std::condition_variable* wake = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        if (exchange.immediate) {
+            immediates_.emplace_back(std::move(exchange), std::move(done));
+            // Never behind another exchange: a worker per exchange in flight.
+            if (idleImmediateWorkers_ >= immediates_.size()) wake = &immediateWake_;
+            else immediateWorkers_.emplace_back([this] { immediateLoop(); });
+        } else {
+            queue_.emplace_back(std::move(exchange), std::move(done));
+            if (!worker_.joinable()) worker_ = std::thread([this] { queuedLoop(); });
+            else wake = &queuedWake_;
+        }
     }
-    queue_.emplace_back(std::move(exchange), std::move(done));
-    if (!worker_.joinable()) worker_ = std::thread([this] { queuedLoop(); });
-    else queuedWake_.notify_one();
+    // Outside the lock, so the woken worker does not wait for it.
+    if (wake) wake->notify_one();
 }
 
 void CurlHttpTransport::queuedLoop() {
