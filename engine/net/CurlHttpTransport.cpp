@@ -7,6 +7,8 @@
 namespace engine {
 namespace {
 std::once_flag gCurlInit;
+// Idle immediate workers kept, with their connections, after a burst.
+constexpr size_t kKeptImmediateWorkers = 4;
 
 long toMillis(double seconds) { return seconds > 0 ? std::max(1L, static_cast<long>(seconds * 1000.0)) : 0L; }
 
@@ -124,8 +126,13 @@ void CurlHttpTransport::submit(HttpExchange exchange, Done done) {
         if (exchange.immediate) {
             immediates_.emplace_back(std::move(exchange), std::move(done));
             // Never behind another exchange: a worker per exchange in flight.
-            if (idleImmediateWorkers_ >= immediates_.size()) wake = &immediateWake_;
-            else immediateWorkers_.emplace_back([this] { immediateLoop(); });
+            reapFinished();
+            if (idleImmediateWorkers_ >= immediates_.size()) {
+                wake = &immediateWake_;
+            } else {
+                ImmediateWorker& w = immediateWorkers_.emplace_back();
+                w.thread = std::thread([this, &w] { immediateLoop(&w); });
+            }
         } else {
             queue_.emplace_back(std::move(exchange), std::move(done));
             if (!worker_.joinable()) worker_ = std::thread([this] { queuedLoop(); });
@@ -151,12 +158,16 @@ void CurlHttpTransport::queuedLoop() {
     }
 }
 
-void CurlHttpTransport::immediateLoop() {
+void CurlHttpTransport::immediateLoop(ImmediateWorker* self) {
     Handle handle;
     for (;;) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            if (idleImmediateWorkers_ >= kKeptImmediateWorkers) {
+                self->finished = true;  // joined by the next submit or the shutdown
+                return;
+            }
             ++idleImmediateWorkers_;
             immediateWake_.wait(lock, [this] { return stopping_ || !immediates_.empty(); });
             --idleImmediateWorkers_;
@@ -168,8 +179,19 @@ void CurlHttpTransport::immediateLoop() {
     }
 }
 
+void CurlHttpTransport::reapFinished() {
+    for (auto it = immediateWorkers_.begin(); it != immediateWorkers_.end();) {
+        if (it->finished) {
+            it->thread.join();
+            it = immediateWorkers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void CurlHttpTransport::shutdown() {
-    std::list<std::thread> immediates;
+    std::list<ImmediateWorker> immediates;
     std::thread worker;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -183,8 +205,8 @@ void CurlHttpTransport::shutdown() {
     queuedWake_.notify_all();
     immediateWake_.notify_all();
     if (worker.joinable()) worker.join();
-    for (auto& t : immediates)
-        if (t.joinable()) t.join();
+    for (auto& w : immediates)
+        if (w.thread.joinable()) w.thread.join();
 }
 
 } // namespace engine

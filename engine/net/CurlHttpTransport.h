@@ -13,8 +13,9 @@ namespace engine {
 
 // libcurl over worker threads: one worker runs the queued exchanges in order,
 // immediate exchanges run at once on an idle immediate worker (a new one when
-// all are busy). Each worker keeps one curl handle for its life, so its
-// connections stay open between exchanges (keep-alive to the same server).
+// all are busy; a few stay once a burst is over). Each worker keeps one curl
+// handle for its life, so its connections stay open between exchanges
+// (keep-alive to the same server).
 class CurlHttpTransport : public HttpTransport {
 public:
     CurlHttpTransport();
@@ -24,8 +25,13 @@ public:
 
 private:
     using Job = std::pair<HttpExchange, Done>;
+    struct ImmediateWorker {
+        std::thread thread;
+        bool finished = false;  // under mutex_
+    };
     void queuedLoop();
-    void immediateLoop();
+    void immediateLoop(ImmediateWorker* self);
+    void reapFinished();
 
     std::mutex mutex_;
     std::condition_variable queuedWake_;
@@ -33,7 +39,7 @@ private:
     std::deque<Job> queue_;
     std::deque<Job> immediates_;
     std::thread worker_;
-    std::list<std::thread> immediateWorkers_;
+    std::list<ImmediateWorker> immediateWorkers_;
     size_t idleImmediateWorkers_ = 0;
     bool stopping_ = false;
     std::atomic<bool> abort_{false};
