@@ -47,7 +47,8 @@ int beforeRequest(void* user, char*, char*, int, int) {
     return ++t->attempts > 1 ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
-// One exchange on `curl`, whose connection cache carries over between calls.
+// One exchange on `curl`, whose connection cache carries over between calls;
+// the handle leaves with its options cleared.
 HttpResult perform(CURL* curl, const HttpExchange& ex, const std::atomic<bool>* abort) {
     HttpResult result;
     auto started = std::chrono::steady_clock::now();
@@ -55,7 +56,6 @@ HttpResult perform(CURL* curl, const HttpExchange& ex, const std::atomic<bool>* 
         result.error = "could not start a transfer";
         return result;
     }
-    curl_easy_reset(curl);  // options only; live connections stay
     Transfer t;
     t.body = &result.body;
     t.maxBody = ex.maxBodyBytes;
@@ -99,6 +99,8 @@ HttpResult perform(CURL* curl, const HttpExchange& ex, const std::atomic<bool>* 
         result.body.clear();
         result.body.shrink_to_fit();
     }
+    // Options only (they point at this frame's locals); live connections stay.
+    curl_easy_reset(curl);
     curl_slist_free_all(headers);
     result.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
