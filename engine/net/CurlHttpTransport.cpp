@@ -166,7 +166,7 @@ void CurlHttpTransport::immediateLoop(ImmediateWorker* self) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (idleImmediateWorkers_ >= kKeptImmediateWorkers) {
+            if (immediates_.empty() && idleImmediateWorkers_ >= kKeptImmediateWorkers) {
                 self->finished = true;  // joined by the next submit or the shutdown
                 return;
             }

@@ -255,4 +255,27 @@ TEST_F(HttpReal, RepliesOverTheBodyCapFailAndTheClientGoesOn) {
     }
 }
 
+// More immediate requests in flight than idle workers kept: each still runs at
+// once, and after a burst the next one finds its workers again.
+TEST_F(HttpReal, ImmediateRequestsNeverWaitForOneAnotherAcrossBursts) {
+    server.setPageFault("slow.asp", Fault::delay(1.5));
+    for (int burst = 0; burst < 2; ++burst) {
+        SCOPED_TRACE(burst);
+        std::vector<Completion> slow(7);
+        Completion quick;
+        for (auto& c : slow)
+            client()->sendImmediate(makeRequest(HttpRequest::Type::Get, server.pageBase() + "slow.asp", "", &c));
+        client()->sendImmediate(makeRequest(HttpRequest::Type::Get, server.pageBase() + "quick.asp", "", &quick));
+        ASSERT_TRUE(wait(quick));
+        EXPECT_TRUE(quick.succeeded) << quick.error;
+        for (auto& c : slow) EXPECT_FALSE(c.called) << "the quick one waited for a slow one";
+        ASSERT_TRUE(pumpUntil([&] {
+            for (auto& c : slow)
+                if (!c.called) return false;
+            return true;
+        }, 10));
+        for (auto& c : slow) EXPECT_TRUE(c.succeeded) << c.error;
+    }
+}
+
 } // namespace
