@@ -27,6 +27,7 @@ struct AccountPages::State {
     int nextUserCode = 100234;
     bool twoLoginElements = false;
     int dropsAfterCredit = 0;
+    long long startingChips = kStartingChips;
 };
 
 namespace {
@@ -133,8 +134,13 @@ std::string AccountPages::accountOf(const std::string& device) {
     made.userCode = std::to_string(state_->nextUserCode++);
     state_->byDevice[device] = made.userCode;
     state_->accounts[made.userCode] = made;
-    server_.setBalance(made.userCode, kStartingChips);
+    server_.setBalance(made.userCode, state_->startingChips);
     return made.userCode;
+}
+
+void AccountPages::setStartingChips(long long chips) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->startingChips = chips;
 }
 
 std::string AccountPages::openAccount(const std::string& mobileCode) {

@@ -43,6 +43,8 @@ public:
     // The next `times` verifications credit, then drop the connection unanswered.
     void dropAfterCredit(int times = 1);
 
+    // The balance accounts made from now on start with (default kStartingChips).
+    void setStartingChips(long long chips);
     // Finds or makes the account of a device code, as a login would; its user code.
     std::string openAccount(const std::string& mobileCode);
     // "" until the device code has logged in.
