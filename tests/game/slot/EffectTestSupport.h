@@ -10,6 +10,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/services/BoxedBool.h"
 #include "engine/services/BoxedInt.h"
 #include "engine/widgets/LayoutLoader.h"
@@ -33,6 +34,8 @@ protected:
 
     void SetUp() override {
         SlotSceneTest::SetUp();
+        // The effects' shared sheet, preloaded with every level.
+        engine::SpriteFrameCache::instance().addSpriteFramesWithFile("effect/win_effect.plist");
         runFrames(1);
         observer = engine::Node::create();
         for (const char* name :
