@@ -96,7 +96,7 @@ TEST_F(SlotSpinTest, ASpinDebitsSendsLandsAndGivesTheControlsBack) {
     ASSERT_EQ(requests(), std::vector<std::string>{R"({"WebType":"gameStart","lineNum":25,"betNum":100})"});
     answer(gameEnd("0001", R"({"totalMoney":130000,"getMoney":7500,"viewSet":)" + view(15, 3) +
                                R"(,"viewLine":[{"lineNo":1,"areaArray":"5,6,7"}]})"));
-    settle();
+    settle(5.0);  // the reels land, then the win counts for its count time
     EXPECT_EQ(data->money, 130000);
     SlotMachine* m = slot->getMachine();
     for (int p = 0; p < 15; ++p) EXPECT_EQ(m->getCardByPos(p)->getCode(), 1 + (3 + p) % 10) << p;
@@ -256,7 +256,7 @@ TEST_F(SlotSpinTest, ACascadeChainSendsOneRequestPerAnswer) {
         answer(R"({"WebType":"gameCalculation","msg":"","param":{"totalMoney":122500,"getMoney":100,"viewSet":)" +
                view(20, step) + R"(,"viewLine":[{"lineNo":1,"areaArray":"5,6,7"}],"newView":[{"Point":5,"value":2}]}})");
         balances.push_back(data->money);
-        advance(2.5);
+        advance(4.0);  // landing, the count and one pass of the line display
         EXPECT_EQ(requests().size(), static_cast<size_t>(step + 2)) << step;
         EXPECT_FALSE(slot->isSpinButtonEnabled());
     }
@@ -278,8 +278,12 @@ TEST_F(SlotSpinTest, CardLevelTipClosesOnATapOrAfterFiveSeconds) {
     advance(0.6);
     answer(gameEnd("0001", R"({"totalMoney":1,"getMoney":100,"goldcardMoney":40,"viewSet":)" + view(15, 0) +
                                R"(,"viewLine":[{"lineNo":1,"areaArray":"5,6,7"}]})"));
-    advance(2.0);
-    engine::Node* tip = SlotFunction::seekNodeByName(slot, "Panel_1");
+    // The tip follows the two count-ups ("TypeGoldShow", "TypeGetCardLevRew").
+    engine::Node* tip = nullptr;
+    for (int i = 0; i < 100 && !tip; ++i) {
+        advance(0.1);
+        tip = SlotFunction::seekNodeByName(slot, "Panel_1");
+    }
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(ZQMData::getInstance()->getFirstCardLevTip(), 1);
     EXPECT_FALSE(slot->isSpinButtonEnabled());  // waits for the tip
