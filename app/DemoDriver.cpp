@@ -12,6 +12,8 @@
 #include "game/lobby/Customs_level.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotScene.h"
+#include "game/slot/ZQAnimation.h"
+#include "engine/scene/Label.h"
 
 namespace {
 
@@ -49,6 +51,13 @@ bool atRest(Slot* s) {
            s->getQueue().current() == "TypeFinish";
 }
 
+// After a winning spin, once its count has ended: the lines in the display and the counter's value.
+void printWin(Slot* s, int n) {
+    if (s->getSpin().win <= 0) return;
+    engine::Label* counter = s->getWinCounter() ? s->getWinCounter()->getChiplbl() : nullptr;
+    std::printf("step win n=%d lines=%zu counter=%s\n", n, s->getSpin().winLines.size(),
+                counter ? counter->getString().c_str() : "none");
+}
 // Taps the centre of a node as a finger would.
 void tapNode(engine::Node* n) {
     if (n) engine::InputSimulator::tapAt(engine::InputSimulator::centreOf(n));
@@ -109,6 +118,7 @@ DemoDriver::DemoDriver(Options options) : options_(options) {
              [i] {
                  Slot* s = table();
                  std::printf("step spin n=%d win=%d chips=%d\n", i, s->getSpin().win, ZQMData::getInstance()->money);
+                 printWin(s, i);
              },
              "the spin did not end", 1.0});
     }

@@ -73,6 +73,7 @@ TEST_F(AppProcessTest, ServersWithoutASigningKeyAreRefused) {
 TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     testserver::Server server;
     testserver::GamePages pages = testserver::installGamePages(server);
+    pages.spins->push({testserver::SpinHandlers::Result::Kind::ThreeLines});
     ASSERT_TRUE(server.start());
     AppRun r = run("--settings " + writeSettings(server.settingsJson()) + " --room 2 --spins 2 --timeout 60");
     EXPECT_EQ(r.status, 0) << r.out;
@@ -82,6 +83,12 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
                              "step room enter level=2\n", "step room join ok level=2 ", "step spin n=1 ",
                              "step spin n=2 ", "step leave ok\n"})
         EXPECT_TRUE(r.has(step)) << step << "\n" << r.out;
+    // The first spin won on three lines; the counter shows its win.
+    auto spin1 = r.out.find("step spin n=1 win=");
+    ASSERT_NE(spin1, std::string::npos);
+    const std::string win = r.out.substr(spin1 + 18, r.out.find(' ', spin1 + 18) - spin1 - 18);
+    EXPECT_NE(win, "0");
+    EXPECT_TRUE(r.has("step win n=1 lines=3 counter=" + win + "\n")) << r.out;
     // The game's chips after the spins are the server's balance for that player.
     auto at = r.out.rfind("step spin n=2 ");
     ASSERT_NE(at, std::string::npos);
