@@ -73,7 +73,9 @@ TEST_F(PropLayerTest, TheListAsksOnceAndShowsTheRowsInGroupOrderSlidingIn) {
                                                "Jackpot multiplier", "Experience bonus"}));
     const float width = layer->getList()->getContentSize().width;
     for (size_t j = 0; j < rows.size(); ++j) {
-        if (j > 0) EXPECT_FLOAT_EQ(rows[j]->getChildByTag(PropLayer::kRowTag)->getPositionX(), width) << j;
+        if (j > 0) {
+            EXPECT_FLOAT_EQ(rows[j]->getChildByTag(PropLayer::kRowTag)->getPositionX(), width) << j;
+        }
         EXPECT_NE(part(rows[j], "ICON_NODE")->getChildrenCount(), 0u) << j;
     }
     EXPECT_TRUE(button(rows[0])->isEnabled());

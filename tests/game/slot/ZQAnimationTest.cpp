@@ -116,7 +116,7 @@ TEST_F(ZQAnimationTest, QuickChipShowsTheFinalValueAndEndsTheStepOnce) {
 TEST_F(ZQAnimationTest, TheCounterFliesToAWorldPointAndTheNextCountMakesANewLabel) {
     fx->setPosition(100, 50);
     fx->ShowGetChips(100, 0, 700, [] {});
-    engine::Label* label = fx->getChiplbl();
+    engine::RefPtr<engine::Label> label(fx->getChiplbl());  // outlives its removal for the checks
     fx->ChipsEndMove(0.3f, {400, 1000}, 0.4f, 0, 0);
     EXPECT_EQ(fx->getChiplbl(), nullptr);
     advance(0.675);
