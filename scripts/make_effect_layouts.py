@@ -6,9 +6,10 @@ assets/GProps/GProps.csb, GPropsItem.csb: the props list and one of its rows.
 assets/GProps/Props_<type>.csb: the prop icons, types 0 to 5 (no file for others).
 Usage: make_effect_layouts.py [assets folder]
 """
-import json
 import os
 import sys
+
+from make_slot_layouts import write
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROP_TYPES = range(0, 6)
@@ -51,13 +52,6 @@ def props_item():
 def prop_icon(kind):
     return {"root": {"type": "node", "name": "Props_%d" % kind, "children": [
         {"type": "sprite", "name": "spr_icon", "texture": "GProps/prop_%d.png" % kind}]}}
-
-
-def write(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
 
 
 def main():

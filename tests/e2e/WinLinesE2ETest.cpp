@@ -53,12 +53,6 @@ protected:
         ZQNotification::removeAll(probe.get());
         TableE2E::TearDown();
     }
-    Slot* join(int level) {
-        root->swithToGameLoad(level, "-1", ZQMData::Multi);
-        EXPECT_TRUE(pumpUntil([this] { return table() != nullptr; }, 10));
-        advance(0.5);
-        return table();
-    }
     size_t requests(const char* type) const {
         size_t n = 0;
         for (const auto& f : server.frames())
