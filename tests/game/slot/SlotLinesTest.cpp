@@ -335,3 +335,23 @@ TEST_F(SlotLinesTest, ChipStackPlaysEffectFourForItsTimelineAndGoesOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SlotLinesTest, LinesOutsideTheTableDrawNothingButTheirCellsFlash) {
+    slot = table();
+    spinTo(win(5000, R"([{"lineNo":0,"areaArray":"5,6,7"},{"lineNo":26,"areaArray":"10,11,12"},)"
+                     R"({"lineNo":3,"areaArray":"0,1,2,3,4,9"}])"));
+    runFrames(1);
+    // Sorted longest first: line 3 with six positions, its boxes clamped to five.
+    const auto five = PaylineGeometry::lineSegments(3, 5, {35, 520}, {650, 390}, 20);
+    EXPECT_EQ(drawn().size(), five.size());
+    advance(kHighlight);
+    EXPECT_TRUE(drawn().empty());  // line 0
+    EXPECT_GT(effects(), 0u);
+    advance(kHighlight);
+    EXPECT_TRUE(drawn().empty());  // line 26
+    EXPECT_GT(effects(), 0u);
+}
+
+} // namespace
