@@ -16,6 +16,7 @@
 #include "game/slot/PaylineGeometry.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/ZQAnimation.h"
+#include "game/slot/ZQLine.h"
 #include "tests/game/slot/SlotSpinSupport.h"
 
 namespace {
@@ -352,6 +353,28 @@ TEST_F(SlotLinesTest, LinesOutsideTheTableDrawNothingButTheirCellsFlash) {
     advance(kHighlight);
     EXPECT_TRUE(drawn().empty());  // line 26
     EXPECT_GT(effects(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SlotLinesTest, EachLinePressLeavesOnePreviewAndTheSpinRemovesIt) {
+    slot = table();
+    engine::Node* line = SlotFunction::seekNodeByName(slot, "btn_line");
+    for (int i = 0; i < 3; ++i) {
+        InputSimulator::tapAt(InputSimulator::centreOf(line));
+        runFrames(1);
+        EXPECT_EQ(tagged(Slot::kLinePreviewTag), 1u) << i;
+    }
+    auto* preview = dynamic_cast<ZQLine*>(slot->getChildByTag(Slot::kLinePreviewTag));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->getLineNo(), 3);
+    EXPECT_EQ(preview->getPoints(), PaylineGeometry::previewPoints(3));
+    ASSERT_FALSE(preview->getDrawNode()->getPrimitives().empty());
+    EXPECT_FLOAT_EQ(preview->getDrawNode()->getPrimitives().front().radius, 3);
+    tapSpin();
+    EXPECT_EQ(tagged(Slot::kLinePreviewTag), 0u);
 }
 
 } // namespace
