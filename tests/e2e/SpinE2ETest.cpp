@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/services/Settings.h"
 #include "engine/widgets/Text.h"
@@ -233,11 +234,19 @@ TEST_F(SpinE2E, AnswerCodes) {
     InputSimulator::tapAt(
         InputSimulator::centreOf(SlotFunction::seekNodeByName(slot->getChildByTag(Slot::kFailureTag), "btn_ok")));
     ASSERT_TRUE(pumpUntil([&] { return slot->getChildByTag(Slot::kFailureTag) == nullptr; }));
-    // A duplicate "gameEnd": the second is dropped.
+    // A duplicate "gameEnd": the second finds no request open and is dropped, so it
+    // neither applies the answer again nor restarts the presentation.
+    engine::LogCapture log;
     spins->push({Kind::Duplicate});
     spinOnce(slot);
     advance(1);
+    EXPECT_TRUE(atRest(slot));
     EXPECT_EQ(money(), serverMoney());
+    size_t dropped = 0;
+    for (size_t at = 0; (at = log.text().find("spin: gameEnd with no request open, dropped", at)) != std::string::npos;
+         ++at)
+        ++dropped;
+    EXPECT_EQ(dropped, 1u);
 }
 
 } // namespace
