@@ -202,6 +202,18 @@ TEST_F(SpinE2E, FaultsMidSpinOpenTheLeftTableDialogAndOkRejoins) {
     }
 }
 
+// An answer the server sends 0.8 s late is still an answer: the pump's clock may
+// not run so far ahead of real time that the 10 s watchdog gives up on it first.
+TEST_F(SpinE2E, ASlowAnswerIsNotTakenForSilence) {
+    Slot* slot = join(1);
+    ASSERT_NE(slot, nullptr);
+    server.setMessageFault("gameStart", testserver::Fault::delay(0.8));
+    spins->push({Kind::Loss});
+    spinOnce(slot);
+    EXPECT_EQ(slot->getChildByTag(Slot::kLeftTableTag), nullptr);
+    EXPECT_EQ(money(), serverMoney());
+}
+
 TEST_F(SpinE2E, AnswerCodes) {
     Slot* slot = join(1);
     ASSERT_NE(slot, nullptr);
