@@ -38,6 +38,12 @@ const std::string& engineOnce() {
 
 Frame::~Frame() { engine::AutoreleasePool::instance().drain(); }
 
+std::string makeFolder(const std::string& name) {
+    const std::string folder = engineOnce() + name + "/";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 std::string writeInput(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = engineOnce() + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

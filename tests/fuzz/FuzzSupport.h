@@ -10,6 +10,8 @@ namespace fuzz {
 
 // Starts the engine once; later calls do nothing. Returns the writable folder ("/" at the end).
 const std::string& engineOnce();
+// Creates `name` in the writable folder; its full path with "/" at the end.
+std::string makeFolder(const std::string& name);
 // Writes `data` to `name` in the writable folder and returns its full path.
 std::string writeInput(const std::string& name, const uint8_t* data, size_t size);
 // One input is one frame of the main loop: what it autoreleased goes at the end.

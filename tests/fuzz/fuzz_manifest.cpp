@@ -2,7 +2,6 @@
 // names: a path the check lets through stays inside the storage folder.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "engine/update/Manifest.h"
@@ -23,11 +22,7 @@ void checkPath(const std::string& storage, const std::string& relative) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Frame mainLoop;
-    static const std::string storage = [] {
-        const std::string s = fuzz::engineOnce() + "storage/";
-        std::filesystem::create_directories(s);
-        return s;
-    }();
+    static const std::string storage = fuzz::makeFolder("storage");
     const char* text = reinterpret_cast<const char*>(data);
     for (bool requireAssets : {false, true}) {
         engine::Manifest manifest;

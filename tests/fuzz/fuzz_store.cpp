@@ -10,11 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Frame mainLoop;
-    static const std::string folder = [] {
-        const std::string f = fuzz::engineOnce() + "store/";
-        std::filesystem::create_directories(f);
-        return f;
-    }();
+    static const std::string folder = fuzz::makeFolder("store");
     std::error_code ec;
     std::filesystem::remove(folder + engine::KeyValueStore::kFileName + std::string(".damaged"), ec);
     fuzz::writeInput(std::string("store/") + engine::KeyValueStore::kFileName, data, size);
