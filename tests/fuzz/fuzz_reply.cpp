@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 
+#include "engine/net/HttpResponse.h"
 #include "game/framework/PayVerification.h"
+#include "game/framework/WechatShare.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/ReplyRead.h"
 #include "game/lobby/LobbyRules.h"
@@ -44,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* body = reinterpret_cast<const char*>(data + 1);
     const size_t length = size - 1;
     const std::string text(body, length);
-    switch (selector % 5) {
+    switch (selector % 6) {
     case 0: {  // the envelope of any page
         rapidjson::Document reply;
         if (!ReplyRead::parse(reply, body, length)) return 0;
@@ -76,6 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (PayVerification::judge(true, body, length, reply) == PayVerification::Verdict::Accepted)
             PayVerification::applyCredit(reply);
         PayVerification::adPropFromExtra(text);
+        break;
+    }
+    case 5: {  // the share reward, through the page's own completion handler
+        auto* raw = new engine::HttpResponse(nullptr, true, 200, std::vector<char>(body, body + length), "");
+        engine::RefPtr<engine::HttpResponse> response(raw);
+        raw->release();
+        WechatShare::onHttpRequestCompleted(nullptr, response.get());
         break;
     }
     case 4: {  // a reply read twice gives the same verdict
