@@ -16,7 +16,9 @@
 #include "game/lobby/Customs_level.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotScene.h"
+#include "game/slot/ZQAnimation.h"
 #include "game/ui/csDialog.h"
+#include "engine/scene/Label.h"
 
 namespace {
 
@@ -54,6 +56,20 @@ bool atRest(Slot* s) {
            s->getQueue().current() == "TypeFinish";
 }
 
+// After a winning spin, once its count has ended: the lines in the display and the counter's value.
+void printWin(Slot* s, int n) {
+    if (s->getSpin().win <= 0) return;
+    engine::Label* counter = s->getWinCounter() ? s->getWinCounter()->getChiplbl() : nullptr;
+    std::printf("step win n=%d lines=%zu counter=%s\n", n, s->getSpin().winLines.size(),
+                counter ? counter->getString().c_str() : "none");
+}
+// After a spin whose queue played effects: those steps, in the order they ran.
+void printEffects(Slot* s, int n) {
+    std::string steps;
+    for (const std::string& step : s->getEffectsRun()) steps += (steps.empty() ? "" : ",") + step;
+    if (!steps.empty()) std::printf("step effects n=%d %s\n", n, steps.c_str());
+}
+
 // Taps the centre of a node as a finger would.
 void tapNode(engine::Node* n) {
     if (n) engine::InputSimulator::tapAt(engine::InputSimulator::centreOf(n));
@@ -61,6 +77,12 @@ void tapNode(engine::Node* n) {
 
 // Spin requests sent on the room socket this run.
 int spinRequests() { return wsController::getInstance()->sentCount(wsController::ws_gameStart); }
+// Every frame a spin sends, its cascade steps included.
+int spinFrames() {
+    wsController* ws = wsController::getInstance();
+    return spinRequests() + ws->sentCount(wsController::ws_gameCalculation) +
+           ws->sentCount(wsController::ws_gameCalculationSingle);
+}
 
 // Every dialog on stage, back to front.
 void collectDialogs(engine::Node* n, std::vector<csDialog*>& out) {
@@ -114,6 +136,8 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
          },
          [room] { std::printf("step room enter level=%d\n", room); }, "the room panel took no tap"});
     // What the panel decided on the driver's tap, before the dialog it shows for it.
+    // A long cascade keeps asking for its next step; only silence runs the clock out.
+    steps_.back().progress = [] { return spinFrames(); };
     steps_.back().refused = [this]() -> std::string {
         using Kind = Customs_level::RoomDecision::Kind;
         const Customs_level::RoomDecision& d = Customs_level::lastRoomDecision();
@@ -160,8 +184,12 @@ void DemoDriver::addSpin(int n) {
              std::string free = spin.freeCount > 0 ? " free=" + std::to_string(spin.freeCount) : "";
              std::printf("step spin n=%d bet=%d win=%d chips=%d%s\n", n, spin.totalBet, spin.winSum, chips,
                          free.c_str());
+             printWin(table(), n);
+             printEffects(table(), n);
          },
          "the spin did not end"});
+    // A long cascade keeps asking for its next step; only silence runs the clock out.
+    steps_.back().progress = [] { return spinFrames(); };
     steps_.back().refused = [this]() -> std::string {
         return atRest(table()) && spinRequests() == spinRequestsBefore_ ? "the tap sent no spin request" : "";
     };
@@ -202,7 +230,14 @@ bool DemoDriver::handleDialogs(const Step& step, bool& shown) {
 bool DemoDriver::tick(double now) {
     if (failed_ || current_ >= steps_.size()) return false;
     Step& s = steps_[current_];
-    if (stepStarted_ < 0) stepStarted_ = now;
+    if (stepStarted_ < 0) {
+        stepStarted_ = now;
+        if (s.progress) lastProgress_ = s.progress();
+    }
+    if (s.progress && s.progress() != lastProgress_) {
+        lastProgress_ = s.progress();
+        stepStarted_ = now;
+    }
     if (s.refused) {
         const std::string why = s.refused();
         if (!why.empty()) {

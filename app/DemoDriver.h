@@ -38,6 +38,7 @@ private:
         std::string failure;               // said when it times out
         double settle = 0;                 // seconds to let pass before checking
         std::function<std::string()> refused = nullptr;  // a reason to fail at once, "" while none
+        std::function<int()> progress = nullptr;         // a count whose change restarts the time-out
     };
     void add(Step s) { steps_.push_back(std::move(s)); }
     void addSpin(int n);
@@ -50,6 +51,7 @@ private:
     std::vector<Step> steps_;
     size_t current_ = 0;
     double stepStarted_ = -1;
+    int lastProgress_ = 0;
     bool failed_ = false;
     int pressesLeft_ = 0;
     std::vector<engine::RefPtr<engine::Node>> pressed_;  // held, so a new dialog never shares an address

@@ -3,6 +3,7 @@
 and the particle files they and the free-spin light frame use.
 
 Each layout plays its own timeline once; the table waits its length (frames / 60 s).
+scripts/make_effect_layouts.py writes them with the other effect layouts.
 Usage: win_effect_layouts.py [assets folder]
 """
 import json

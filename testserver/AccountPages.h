@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ public:
     std::string userCodeFor(const std::string& mobileCode) const;
     int vipLevel(const std::string& userCode) const;
     long long secondBalance(const std::string& userCode) const;
+    // Called (user code, prop type) when a credited order's product grants a prop.
+    void setPropGrant(std::function<void(const std::string&, int)> grant);
     // Orders credited so far (each once).
     int creditedOrders() const;
     const std::string& storeKey() const { return storeKey_; }

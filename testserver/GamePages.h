@@ -4,6 +4,7 @@
 #include "testserver/AccountPages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
+#include "testserver/PropHandlers.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
 #include "testserver/SpinHandlers.h"
@@ -18,6 +19,7 @@ struct GamePages {
     std::shared_ptr<LogoPages> logo;
     std::shared_ptr<SlotRoom> room;
     std::shared_ptr<SpinHandlers> spins;
+    std::shared_ptr<PropHandlers> props;  // a purchase's prop and the chips bonus of spins
 };
 
 GamePages installGamePages(Server& server);

@@ -1,16 +1,19 @@
 // The table's spin and its presentation queue: the spin button, the request,
 // the answers, the reels' landing and the steps that show the result.
 //
+// Built here: "TypeFinish", "TypeCardFree", "TypeCardBonus", "win",
+// "TypeGetCardLevTip", and the win counter's count-ups "TypeGoldShow" (with the
+// chip pile and the win-line display), "TypePropsChips", "TypeMultipleOld" and
+// "TypeGetCardLevRew", which end by the counter's step end; the effect steps
+// "TypeBigWin", "TypeFiveLine", "Jackpotwin", "TypeFreeShow", "TypeFreeMul",
+// "TypeFreeMulBack", "TypePropsChipsEffect", "TypeMultipleEffect" and "break"
+// keep their bookkeeping here and end by their effect (SlotEffects.cpp).
 // Steps whose effects belong to features not built yet do their bookkeeping
-// (flags, sums, lists) and continue through continueQueue(): the win counter's
-// count-ups and effects ("TypeGoldShow", "TypePropsChips", "TypeMultipleOld",
-// "TypeGetCardLevRew", "TypeBigWin", "TypeFiveLine", "Jackpotwin",
-// "TypeFreeShow", "TypeFreeMul", "TypeFreeMulBack", "TypePropsChipsEffect",
-// "TypeMultipleEffect"), the sticky wilds, treasure map, bonus games, dragon
-// and prop jackpots, offers, prompts, red envelopes, feedback, free-spin total
-// and share popups, level-up, the mega-win break, the card-panel steps and the
-// seats' gold-card effect. Built here: "TypeFinish", "TypeCardFree",
-// "TypeCardBonus", "win", "TypeGetCardLevTip".
+// (flags, sums, lists) and continue through continueQueue():
+// "TypeCardLevRew" (the other seats), the sticky wilds, treasure map, bonus
+// games, dragon and prop jackpots, offers, prompts, red envelopes, feedback,
+// free-spin total and share popups, level-up, the card-panel steps and the
+// seats' gold-card effect.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
@@ -32,6 +35,7 @@
 #include "game/slot/LevData.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
+#include "game/slot/ZQAnimation.h"
 #include "game/ui/csDialog.h"
 
 using engine::Widget;
@@ -81,7 +85,9 @@ void Slot::startTouchEvent(engine::Ref* sender, Widget::TouchEventType type) {
         scaleTo(button, 1, 0.05f);
         scaleTo(betIcon_, 1, 0.05f);
         switch (spin_.onRelease(queue_.current())) {
-        case SpinState::Release::QuickChip: break;  // the count-up's fast-forward comes with the win counter
+        case SpinState::Release::QuickChip:
+            if (winCounter_) winCounter_->quickChip();
+            break;
         case SpinState::Release::CascadeNow: showEndAni(); break;
         case SpinState::Release::None: break;
         }
@@ -125,6 +131,7 @@ void Slot::Start(engine::Ref*) {
     if (!spin_.begin(data->money, deduction)) return;
     spinBet_ = spin_.bet;
     spinLines_ = spin_.lines;
+    effectsRun_.clear();
     if (betIcon_) {
         betIcon_->stopActionByTag(kIconSpinTag);
         betIcon_->stopActionByTag(kWobbleTag);
@@ -158,9 +165,17 @@ void Slot::NetWorking(float) {
 void Slot::actionFinish() { NetWorking(0); }
 
 void Slot::endMoney() {
-    // The chip flights to the own seat come with the win counter and the seat.
-    if (spin_.messageType == SpinState::kStart) spin_.winSum = 0;
-    else ZQNotification::post("N_SETMONEY");
+    const engine::Vec2 target = balancePoint();
+    if (spin_.messageType == SpinState::kStart) {
+        spin_.winSum = 0;
+        if (winCounter_) {
+            winCounter_->ChipsEndMove(kChipFlyDelay, target, kChipFlyTime, 0, spin_.totalBet);
+            winCounter_->RemoveChipdown(target);
+        }
+    } else {
+        if (winCounter_) winCounter_->RemoveChipdown(target);
+        ZQNotification::post("N_SETMONEY");
+    }
     if (spin_.lineDisplay) ForeachCardWin(false);
     else ZQNotification::post("N_SETMONEY");
     spin_.lineDisplay = false;
@@ -178,8 +193,12 @@ void Slot::FrashAttribute() {
 
 bool Slot::finishRollOrShow(int flag, bool on) { return spin_.finishRollOrShow(flag, on); }
 
-void Slot::Gold_Romve(int) {
-    // The double-up settlement counts chips up on the win counter, not built yet.
+void Slot::Gold_Romve(int win) {
+    if (!winCounter_) return;
+    // Opened outside the queue: the count's end must not post a step end, so
+    // the won branch passes a callback that does nothing.
+    if (win != 0) winCounter_->ShowGetChips(spin_.totalBet, spin_.winSum, win, [] {});
+    else winCounter_->ShowGetChips(spin_.totalBet, -spin_.winSum, 0, [this] { endMoney(); });
 }
 
 // --- answers ---
@@ -338,17 +357,27 @@ void Slot::runStep(const std::string& step) {
         s.bigWin = false;
     } else if (step == "TypePropsChips") {
         countUp();
-        s.winSum = s.winSum - s.win + s.propResults[0];
+        const int prop = s.propResults[0];
+        s.winSum = s.winSum - s.win + prop;
+        if (winCounter_) return winCounter_->ShowGetChips(s.totalBet, prop - s.win, s.winSum, nullptr);
     } else if (step == "TypeMultipleOld") {
         s.winSum += s.newWin - s.win;
         countUp();
+        if (winCounter_) return winCounter_->ShowGetChips(s.totalBet, s.newWin - s.win, s.winSum, nullptr);
     } else if (step == "TypeGetCardLevRew") {
-        s.winSum += ReplyRead::getInt(s.storedReply, "goldcardMoney");
+        const int gold = ReplyRead::getInt(s.storedReply, "goldcardMoney");
+        s.winSum += gold;
         countUp();
+        if (winCounter_) return winCounter_->ShowGetChips(s.totalBet, gold, s.winSum, nullptr);
     } else if (step == "TypeGoldShow" || step == "TypeMultiple") {
         countUp();
         s.multiplier = 0;
+        if (winCounter_) {
+            winCounter_->ShowGetChips(s.totalBet, s.win, s.winSum, nullptr);
+            if (step == "TypeGoldShow") winCounter_->ShowChipdown(chipPilePoint());
+        }
         ForeachCardWin(true);
+        if (winCounter_) return;
     } else if (step == "TypeDragonJackpot") {
         s.lanternPositions.clear();
     }
@@ -364,14 +393,16 @@ void Slot::typeFinish() {
         }
     } else {
         if (s.freeCount > 0) {
-            // The free-spin background, award effects and counter label come with their effects.
+            // The free-spin background and award effects come with the theme mechanics.
             freeMode_ = true;
             setStopBtnAuto(false);
             setBtnFreeCount(std::to_string(s.freeCount));
+            showFreeLabels(true);
         } else {
             if (freeMode_) setStopBtnAuto(!autoSpin_);
             freeMode_ = false;
             setBtnFreeCount("0");
+            showFreeLabels(false);
             s.shareFreeSpin = false;  // the share popup comes with the free-spin popups
         }
         s.firstCascadeSeen = false;
@@ -393,18 +424,6 @@ void Slot::showOtherCardWin(int kind) {
     lines.clear();
     if (!machine_) return continueQueue();
     machine_->showCardEffect(cells, [] { ZQNotification::post("N_SLOTFINISHCALLBACK"); }, false);
-}
-
-void Slot::ForeachCardWin(bool show) {
-    // The line display comes with the paylines; a start counts as one finished pass.
-    if (!show) {
-        ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(false));
-        return;
-    }
-    if (spin_.isCascade() && spin_.finishRollOrShow(1, true)) {
-        spin_.queueAtEnd = spin_.linesShown = false;
-        showEndAni();
-    }
 }
 
 void Slot::showEndAni() {

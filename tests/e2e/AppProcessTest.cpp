@@ -153,7 +153,7 @@ TEST_F(AppProcessTest, OptionsAreCheckedBeforeAnythingRuns) {
 TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     LiveServer live;
     testserver::Server& server = live.server;
-    live.pages.spins->push(Spin(Spin::Kind::ThreeCells));
+    live.pages.spins->push(Spin(Spin::Kind::ThreeLines));
     live.pages.spins->push(Spin(Spin::Kind::Loss));
     AppRun r = runAgainst(server, "--room 2 --spins 2 --timeout 60");
     EXPECT_EQ(r.status, 0) << r.out;
@@ -172,12 +172,25 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     EXPECT_EQ(chips1, joined - bet1 + win1);
     EXPECT_EQ(r.field("step spin n=2 ", "win"), 0);
     EXPECT_EQ(r.field("step spin n=2 ", "chips"), chips1 - r.field("step spin n=2 ", "bet"));
+    // The first spin won on three lines; the counter shows its win.
+    EXPECT_TRUE(r.has("step win n=1 lines=3 counter=" + std::to_string(win1) + "\n")) << r.out;
     // The game's chips after the spins are the server's balance for that player.
     EXPECT_EQ(r.field("step spin n=2 ", "chips"), server.balance(r.userCode()));
     // The key, the signature and the socket path never reach the output.
     EXPECT_FALSE(r.has(server.signingKey()));
     EXPECT_FALSE(r.has(server.signatureFor(r.userCode())));
     EXPECT_FALSE(r.has("/Velkor/websocket/"));
+}
+
+TEST_F(AppProcessTest, ASpinWithEffectsStatesThemInTheOrderTheyRan) {
+    LiveServer live;
+    live.pages.spins->push(Spin(Spin::Kind::FiveOfAKind));  // ten times the bet: a big win as well
+    live.pages.spins->push(Spin(Spin::Kind::Loss));
+    AppRun r = runAgainst(live.server, "--room 2 --spins 2 --timeout 60");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("step effects n=1 TypeFiveLine,TypeBigWin\n")) << r.out;
+    EXPECT_FALSE(r.has("step effects n=2 ")) << r.out;  // a loss plays none
+    EXPECT_EQ(r.field("step spin n=2 ", "chips"), live.server.balance(r.userCode()));
 }
 
 TEST_F(AppProcessTest, ACascadeSpinReportsItsWholeWin) {

@@ -112,6 +112,12 @@ TEST_F(HotUpdate, KeysOutsideTheAssetsFolderAreNeverFetchedNorWritten) {
     const std::string store = writablePath() + "keyvalues.json";
     const std::string storeBefore = slurp(store);
     const std::string tmpBefore = fs::exists("/tmp/x") ? slurp("/tmp/x") : std::string("<none>");
+    // "assets/../../x" asked for under "hot/" is "x" once the dots are resolved: serve a file
+    // there with the listed checksum, so that only the path check keeps it out.
+    const std::string escaping = slurp(testserver::LogoPages::updateSetFolder("refused") + "x.txt");
+    second.setPageHandler("x", [escaping](const testserver::Request&) {
+        return testserver::Reply::raw(200, escaping, "application/octet-stream");
+    });
     start("refused");
     ASSERT_TRUE(waitForUpdateDialog());
 
@@ -122,7 +128,7 @@ TEST_F(HotUpdate, KeysOutsideTheAssetsFolderAreNeverFetchedNorWritten) {
     EXPECT_FALSE(fs::exists(writablePath() + "../x"));
     EXPECT_EQ(fs::exists("/tmp/x") ? slurp("/tmp/x") : std::string("<none>"), tmpBefore);
     EXPECT_FALSE(fs::exists(writablePath() + "project.manifest"));  // a failed run stores no manifest
-    for (const char* route : {"hot/keyvalues.json", "hot/x.txt", "hot/assets//x.txt", "hot/assets/x.txt"})
+    for (const char* route : {"hot/keyvalues.json", "hot/x.txt", "hot/assets//x.txt", "hot/assets/x.txt", "x"})
         EXPECT_EQ(second.count(route), 0) << route;
     // Asked for once, as the manifest, never as an asset; the retries only
     // take the refused keys again, which never reach the network.
