@@ -89,6 +89,21 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
     return o;
 }
 
+// The outcome's lines as the server lists them: [{"lineNo":..,"areaArray":".."}].
+void writeLines(Writer& w, const char* key, const Outcome& o) {
+    w.Key(key);
+    w.StartArray();
+    for (const auto& [n, area] : o.lines) {
+        w.StartObject();
+        w.Key("lineNo");
+        w.Int(n);
+        w.Key("areaArray");
+        w.String(area.c_str());
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
 long long poolOf(const std::string& level) { return 5000000 + std::atoll(level.c_str()); }
 
 void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long pool) {
@@ -105,17 +120,7 @@ void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long po
         w.EndObject();
     }
     w.EndArray();
-    w.Key("viewLine");
-    w.StartArray();
-    for (const auto& [n, area] : o.lines) {
-        w.StartObject();
-        w.Key("lineNo");
-        w.Int(n);
-        w.Key("areaArray");
-        w.String(area.c_str());
-        w.EndObject();
-    }
-    w.EndArray();
+    writeLines(w, "viewLine", o);
     w.Key("level");
     w.Int(5);
     w.Key("empiricValue");
@@ -393,17 +398,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     if (jackpot) {
         w.Key("getjaskpotMoney");
         w.Int64(kJackpot);
-        w.Key("jackpoint_Line");
-        w.StartArray();
-        for (const auto& [n, area] : o.lines) {
-            w.StartObject();
-            w.Key("lineNo");
-            w.Int(n);
-            w.Key("areaArray");
-            w.String(area.c_str());
-            w.EndObject();
-        }
-        w.EndArray();
+        writeLines(w, "jackpoint_Line", o);
     }
     if (kind == Kind::MegaWin) {
         w.Key("isBreakSingle");

@@ -111,7 +111,6 @@ void ZQAnimation::ShowBigWin() {
 }
 
 void ZQAnimation::showRomanBigWin(engine::Node* holder) {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
     const engine::Vec2 centre = windowCentre();
     if (engine::Sprite* bg = engine::Sprite::create("LevelRomanHoliday/roman_bigwin_bg.png")) {
         bg->setAnchorPoint({0.5f, 0.0f});
@@ -142,7 +141,6 @@ void ZQAnimation::showRomanBigWin(engine::Node* holder) {
         holder->addChild(colour, -2);
         later.push_back(colour);
     }
-    (void)win;
     for (engine::Node* n : later)
         n->runAction(engine::Sequence::create({engine::Delay::create(1.6f), engine::Visibility::show()}));
 }
