@@ -223,11 +223,14 @@ TEST_F(ZQAnimationEffectsTest, FreeSpinBannerPropAndRemoval) {
 
     // Removal: unnamed at once, gone a second later; no step end.
     posts.clear();
+    engine::RefPtr<engine::Node> keep(banner);  // outlives its removal here
     fx->removeFree();
     EXPECT_EQ(fx->getChildByName("FreeLayer"), nullptr);
     EXPECT_EQ(banner->getParent(), fx);
-    run(1.05);
-    EXPECT_NE(fx->getChildren().back(), banner);
+    run(0.95);
+    EXPECT_EQ(banner->getParent(), fx);
+    run(0.1);
+    EXPECT_EQ(banner->getParent(), nullptr);
     EXPECT_TRUE(stepEnds().empty());
 }
 
@@ -236,11 +239,11 @@ TEST_F(ZQAnimationEffectsTest, JackpotCountsItsAmountAndAddsItToTheCounter) {
     engine::Label* label = fx->getChiplbl();
     const double t0 = now;
     fx->JackPotEffect(2500);
-    engine::Node* layout = fx->getChildByName("JackpotAni");
-    ASSERT_NE(layout, nullptr);
-    auto* value = dynamic_cast<engine::BitmapText*>(SlotFunction::seekNodeByName(layout, "txt_value"));
+    engine::RefPtr<engine::Node> layout(fx->getChildByName("JackpotAni"));  // outlives its removal here
+    ASSERT_NE(layout.get(), nullptr);
+    auto* value = dynamic_cast<engine::BitmapText*>(SlotFunction::seekNodeByName(layout.get(), "txt_value"));
     ASSERT_NE(value, nullptr);
-    auto* rain = dynamic_cast<engine::ParticleSystem*>(SlotFunction::seekNodeByName(layout, "Particle_rain"));
+    auto* rain = dynamic_cast<engine::ParticleSystem*>(SlotFunction::seekNodeByName(layout.get(), "Particle_rain"));
     ASSERT_NE(rain, nullptr);
     EXPECT_FALSE(label->isVisible());
     run(1.5);
