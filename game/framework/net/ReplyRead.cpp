@@ -1,5 +1,7 @@
 #include "game/framework/net/ReplyRead.h"
 
+#include "engine/core/JsonReader.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -54,16 +56,7 @@ bool toInt64(const rapidjson::Value& v, long long& out) {
 } // namespace
 
 bool ReplyRead::parse(rapidjson::Document& doc, const char* data, size_t length) {
-    doc.SetNull();
-    if (!data || length == 0) return false;
-    // A raw NUL never belongs in JSON text, and the parser would take it for the end.
-    if (std::memchr(data, '\0', length)) return false;
-    doc.Parse(data, length);
-    if (doc.HasParseError()) {
-        doc.SetNull();
-        return false;
-    }
-    return true;
+    return engine::parseJson(doc, "HTTP reply", data, length, engine::kMaxHttpBodyBytes);
 }
 
 bool ReplyRead::parse(rapidjson::Document& doc, const std::vector<char>& data) {

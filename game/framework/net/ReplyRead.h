@@ -12,8 +12,9 @@
 // their range. Nothing here can crash on any input.
 class ReplyRead {
 public:
-    // Parses exactly `length` bytes as one JSON document. False for an empty
-    // buffer, a syntax error, a truncated body or bytes after the value.
+    // Parses exactly `length` bytes of an HTTP reply as one JSON document
+    // (engine::parseJson with the HTTP body cap). False for an empty buffer, a
+    // syntax error, a truncated body, bytes after the value or a body over a cap.
     static bool parse(rapidjson::Document& doc, const char* data, size_t length);
     static bool parse(rapidjson::Document& doc, const std::vector<char>& data);
     static bool parse(rapidjson::Document& doc, const std::string& text);
