@@ -1,6 +1,5 @@
 #include "engine/core/JsonReader.h"
 
-#include <cstring>
 #include <utility>
 
 #include <rapidjson/error/en.h>
@@ -59,12 +58,16 @@ struct Parse {
     std::size_t length;
     DepthLimit* limit;
     rapidjson::ParseResult result;
+    bool stoppedAtNul = false;
 
     bool operator()(rapidjson::Document&) {
         rapidjson::MemoryStream stream(data, length);
         rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>> reader;
         result = reader.Parse<Flags>(stream, *limit);
-        return !result.IsError();
+        // The stream reads a NUL as its end: a raw NUL after the value ends a
+        // parse early that is otherwise fine (inside a value it is an error).
+        stoppedAtNul = !result.IsError() && stream.Tell() != length;
+        return !result.IsError() && !stoppedAtNul;
     }
 };
 
@@ -83,25 +86,27 @@ bool parseJson(rapidjson::Document& doc, const char* source, const char* data, s
         log("JSON from %s refused: over the cap of %zu bytes", source, maxBytes);
         return fail("over the size cap");
     }
-    // A raw NUL never belongs in JSON text, and the parser would take it for the end.
-    if (std::memchr(data, '\0', length)) return fail("a NUL byte");
     DepthLimit limit(doc);
     rapidjson::ParseResult result;
+    bool nul = false;
     if (syntax == JsonSyntax::NanAndInfinity) {
-        Parse<rapidjson::kParseNanAndInfFlag> parse{data, length, &limit, {}};
+        Parse<rapidjson::kParseNanAndInfFlag> parse{data, length, &limit, {}, false};
         doc.Populate(parse);
         result = parse.result;
+        nul = parse.stoppedAtNul;
     } else {
-        Parse<rapidjson::kParseDefaultFlags> parse{data, length, &limit, {}};
+        Parse<rapidjson::kParseDefaultFlags> parse{data, length, &limit, {}, false};
         doc.Populate(parse);
         result = parse.result;
+        nul = parse.stoppedAtNul;
     }
-    if (!result.IsError()) return true;
+    if (!result.IsError() && !nul) return true;
     doc.SetNull();
     if (limit.tooDeep()) {
         log("JSON from %s refused: nested deeper than the cap of %zu levels", source, kMaxJsonDepth);
         return fail("nested too deep");
     }
+    if (nul) return fail("a NUL byte");
     return fail(std::string(rapidjson::GetParseError_En(result.Code())) + " at " + std::to_string(result.Offset()));
 }
 
