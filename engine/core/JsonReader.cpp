@@ -79,8 +79,12 @@ bool parseJson(rapidjson::Document& doc, const char* source, const char* data, s
         if (why) *why = std::move(text);
         return false;
     };
-    rapidjson::Document fresh;
-    doc.Swap(fresh);  // the old value and its pool go with `fresh`
+    if (doc.GetAllocator().Size() == 0) {
+        doc.SetNull();  // a fresh document: nothing to free
+    } else {
+        rapidjson::Document fresh;
+        doc.Swap(fresh);  // the old value and its pool go with `fresh`
+    }
     if (!data || length == 0) return fail("empty");
     if (length > maxBytes) {
         log("JSON from %s refused: over the cap of %zu bytes", source, maxBytes);
