@@ -22,7 +22,8 @@
 #define SLOT_ASAN 1
 #endif
 #ifdef SLOT_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count of the bytes it handed out and has not got back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -59,6 +60,7 @@ protected:
         socket->message(conn, answer(n));
         advance(2.5);  // the reels stop and the queue gives the button back
         ASSERT_TRUE(slot->isSpinAllowed()) << "spin " << n;
+        ASSERT_EQ(ZQMData::getInstance()->money, 125000 + n) << "spin " << n << " was not applied";
     }
     Slot* slot = nullptr;
     size_t conn = 0;
@@ -83,7 +85,6 @@ TEST_F(SpinMemoryTest, TwoThousandSpinsHoldNoMoreThanOneHundred) {
     for (; n < 2100; ++n) ASSERT_NO_FATAL_FAILURE(spin(n));
     const size_t heapAfter2100 = heapInUse();
 
-    EXPECT_EQ(ZQMData::getInstance()->money, 125000 + n - 1);
     // The stored answer holds one answer's pool, not the sum of them.
     EXPECT_LE(const_cast<rapidjson::Document&>(slot->getSpin().storedReply).GetAllocator().Size(), storedAfter100 + 256);
     // Each spin grows the transport's record of sent frames by one (a test
