@@ -11,6 +11,7 @@
 #include "game/framework/SlotFunction.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotScene.h"
+#include "game/slot/ZQAnimation.h"
 #include "tests/game/slot/SlotTestSupport.h"
 
 #if defined(__has_feature)
@@ -59,7 +60,10 @@ protected:
         advance(0.6);  // the request goes out after the reels start
         socket->message(conn, answer(n));
         advance(2.5);  // the reels stop and the queue gives the button back
-        ASSERT_TRUE(slot->isSpinAllowed()) << "spin " << n;
+        // A win counts up before the button comes back.
+        for (int i = 0; i < 40 && !(slot->isSpinAllowed() && slot->isSpinButtonEnabled()); ++i) advance(0.25);
+        ASSERT_TRUE(slot->isSpinAllowed() && slot->isSpinButtonEnabled()) << "spin " << n;
+        ASSERT_FALSE(slot->getWinCounter()->isCounting()) << "spin " << n;
         ASSERT_EQ(ZQMData::getInstance()->money, 125000 + n) << "spin " << n << " was not applied";
     }
     Slot* slot = nullptr;
