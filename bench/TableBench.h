@@ -11,6 +11,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonReader.h"
 #include "engine/net/ScriptedWebSocketTransport.h"
 #include "engine/net/WebSocket.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -46,7 +47,7 @@ public:
         conn = socket->count() - 1;
         socket->accept(conn);
         rapidjson::Document room;
-        room.Parse(kRoom);
+        if (!engine::parseJson(room, "room state", std::string(kRoom), engine::kMaxSocketFrameBytes)) return nullptr;
         SlotScene* scene = SlotScene::create(level, room, ZQMData::Multi);
         if (!scene) return nullptr;
         root->showScreen(scene, GameScene::ModeSlot, false);
