@@ -31,6 +31,7 @@
 #include "game/slot/RoomPath.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/ui/Loading.h"
 #include "game/ui/ZQLbl.h"
 #include "game/ui/csDialog.h"
@@ -84,6 +85,7 @@ Slot* Slot::create(int level, const rapidjson::Value& reply, ZQMData::LevelType 
 
 Slot::~Slot() {
     leaveRegistries();
+    releaseSeats();
     // Frees the card levels only if this table made the current store.
     LevData::Release(this);
 }
@@ -107,6 +109,7 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     ZQNotification::add(this, &Slot::MSG_ToCustoms, "N_TOCUSTOMS");
     ZQNotification::add(this, &Slot::MSG_FreeRollEnable, "N_FREEROLLENABLE");
     ZQNotification::add(this, &Slot::MSG_ListCallback, "N_SLOTFINISHCALLBACK");
+    addSeatObservers();
 
     auto& frames = engine::SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("effect/cardeffect.plist");
@@ -235,7 +238,7 @@ void Slot::LoadRes() {
 
     userPanel_ = SlotFunction::seekNodeByName(root_, "Pel_user");
     selfPanel_ = SlotFunction::seekNodeByName(userPanel_, "pel_self");
-    // ownSeat_ (SlotUserPel on "pel_self") and propIcon_ (visible with "isHaveProp") are seams.
+    // propIcon_ (visible with "isHaveProp") is a seam.
     ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(false));
 
     betButton_ = widgetIn(root_, "btn_bet");
@@ -268,8 +271,7 @@ void Slot::LoadRes() {
         guessButton_->setVisible(false);
         guessButton_->setEnabled(false);
     }
-    // otherSeats_: Customs_Wall with the level and table code, the five seats on
-    // Multi levels, leftRank at z 3.
+    setupSeats();
 
     ZQNotification::post("N_SETMONEY");
     ZQNotification::post("N_SETNAME");
@@ -278,7 +280,8 @@ void Slot::LoadRes() {
     ZQNotification::post("N_Experience");
 
     setStopBtnAuto(true);
-    // Table chat in "pel_notice", the seat's VIP effect: seams.
+    // Table chat in "pel_notice": a seam.
+    if (ownSeat_ && ZQMData::getInstance()->vipLevel != "0") ownSeat_->showVIPeffect();
 
     if (spin_.freeCount > 0) {
         queue_.push("TypeFinish");

@@ -38,8 +38,8 @@ class cs_select_panel;
 //                next step at once (the reels keep the landed symbols)
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them); showBigCard adds nothing yet
-//   ownSeat_     SlotUserPel on "pel_self" (a tap on it does nothing)
-//   otherSeats_  Customs_Wall and the five seats; leftRank, Level_vip_act
+//   SlotScreens  the popups of the seats, the wall and its queues (its list)
+//   Level_vip_act
 //   propIcon_    PropIcon and PropLayer
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   showLinePreview   ZQLine at tag 24 (the line button only counts)
@@ -148,6 +148,36 @@ public:
     void ForeachCardWin(bool show);
     void showEndAni();
 
+    // --- seats, the wall and the popups it opens (SlotSeats.cpp) ---
+    static constexpr int kRequestZ = 6;
+    static constexpr int kLaiseeTag = 179;
+    static constexpr int kGiftShopTag = 180;
+    static constexpr int kGiftShopZ = 8;
+    static constexpr int kAddDialogTag = 186;
+    static constexpr int kQueuePopupTag = 135;
+    static constexpr int kWallZ = 2;
+    static constexpr int kLeftRankZ = 3;
+    // Kind 1 at z 7, tag 186, one at a time; 2 at z 9; 3 at z 8, tag 135.
+    void addDialog(engine::Node* dialog, int kind);
+    // Whether a popup was added.
+    bool ShowfriendRequest(const std::string& head, const std::string& name, const std::string& userCode);
+    bool ShowGetFreeSpin(const std::string& head, const std::string& name);
+    void ShowGftShop(const rapidjson::Value& player);
+    void ShowAttention();
+    // The jackpot label for the seats; none until the jackpot label exists.
+    engine::Node* getJaskPotText() const { return nullptr; }
+    void SelfClickCallback(engine::Ref* sender);
+    void MSG_setMoney(engine::Ref* object);
+    void MSG_setName(engine::Ref* object);
+    void MSG_setShip(engine::Ref* object);
+    void MSG_SETHEAD(engine::Ref* object);
+    void MSG_setExperience(engine::Ref* object);
+    void MSG_ShowLaisee(engine::Ref* object);
+    SlotUserPel* getOwnSeat() const { return ownSeat_; }
+    Customs_Wall* getWall() const { return otherSeats_; }
+    int getTableCode() const { return tableCode_; }
+    int getSeatCount() const { return seatCount_; }
+
     SlotMachine* getMachine() const { return machine_; }
     const SpinState& getSpin() const { return spin_; }
     const PresentationQueue& getQueue() const { return queue_; }
@@ -175,6 +205,9 @@ private:
     void showFailureDialog();
     void SetExperience();
     std::string theme() const;
+    void addSeatObservers();
+    void setupSeats();
+    void releaseSeats();
 
     int level_ = 0;
     int tableCode_ = 0;
