@@ -8,12 +8,12 @@
 std::array<int, SeatMap::kPositions> SeatMap::layout(int ownPosition, int otherSeats) {
     std::array<int, kPositions> out{};
     for (int p = 0; p < kPositions; ++p) {
-        int index = kNone;
-        if (p == ownPosition) index = kOwn;
-        else if (p < ownPosition) index = p;
-        else index = p - 1;
-        if (index != kOwn && (index < 0 || index >= otherSeats)) index = kNone;
-        out[static_cast<size_t>(p)] = index;
+        if (p == ownPosition) {
+            out[static_cast<size_t>(p)] = kOwn;
+            continue;
+        }
+        const int index = p < ownPosition ? p : p - 1;
+        out[static_cast<size_t>(p)] = index >= 0 && index < otherSeats ? index : kNone;
     }
     return out;
 }

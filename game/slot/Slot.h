@@ -208,6 +208,7 @@ private:
     void addSeatObservers();
     void setupSeats();
     void releaseSeats();
+    void showCardLevRew();
 
     int level_ = 0;
     int tableCode_ = 0;

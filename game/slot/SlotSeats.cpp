@@ -162,3 +162,11 @@ void Slot::ShowGftShop(const rapidjson::Value& player) {
 }
 
 void Slot::ShowAttention() { spin_.followReward = true; }
+
+void Slot::showCardLevRew() {
+    if (!otherSeats_) return continueQueue();
+    // The win counter's chip label takes over as the target with the win counter.
+    const engine::Vec2 target = ownSeat_ ? ownSeat_->getCentreInWorld() : engine::Vec2();
+    // The wall posts the step's end.
+    otherSeats_->showAbsorbUserEffect(ReplyRead::getInt(spin_.storedReply, "goldcardMoney"), target);
+}
