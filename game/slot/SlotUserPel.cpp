@@ -518,6 +518,7 @@ void SlotUserPel::setGift(engine::Node* gift) {
     gift_.reset(gift);
     engine::RefPtr<SlotUserPel> self(this);
     // One shot, replaced by the next gift and cancelled by clear.
+    seat_->unschedule(kGiftKey);
     seat_->scheduleOnce(
         [self](float) {
             if (self->gift_) self->gift_->removeFromParent();
