@@ -10,7 +10,18 @@ GamePages installGamePages(Server& server) {
     pages.logo = LogoPages::install(server);
     pages.room = SlotRoom::install(server);
     pages.spins = SpinHandlers::install(server);
+    installTablePages(server, pages);
     return pages;
+}
+
+void installTablePages(Server& server, GamePages& pages) {
+    std::weak_ptr<SlotRoom> room = pages.room;
+    if (pages.spins)
+        pages.spins->setSpinObserver([room](const std::string& user, long long balance, int kind, long long win) {
+            if (auto r = room.lock()) r->spinDone(user, balance, AccountPages::kStartingSecondBalance, kind, win);
+        });
+    pages.wall = WallHandlers::install(server, pages.room);
+    pages.social = SocialPages::install(server, pages.accounts);
 }
 
 } // namespace testserver

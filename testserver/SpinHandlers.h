@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,9 +62,15 @@ public:
     void setFreeSpins(const std::string& userCode, int count);
     int freeSpins(const std::string& userCode) const;
     int spins() const;          // "gameStart" frames handled
+    // Told of each spin that ended with "0001": the player, the balance after
+    // it, its kind for the table (2 big win, 8 free-spin award, else 0) and its win.
+    using SpinObserver =
+        std::function<void(const std::string& userCode, long long balance, int texiaoType, long long win)>;
+    void setSpinObserver(SpinObserver observer);
     int cascadeRequests() const;
 
 private:
+    void tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win);
     struct Chain {
         long long afterBet = 0;
         long long won = 0;
@@ -85,6 +92,7 @@ private:
     std::map<std::string, long long> freeWon_;
     std::map<unsigned, Chain> chains_;
     unsigned seed_ = 7;
+    SpinObserver observer_;
     int spins_ = 0;
     int cascadeRequests_ = 0;
 };
