@@ -10,7 +10,9 @@
 #include "game/framework/ZQMData.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
+#include "game/slot/Customs_Wall.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/slot/SlotScene.h"
 
 namespace {
@@ -112,6 +114,7 @@ DemoDriver::DemoDriver(Options options) : options_(options) {
              },
              "the spin did not end", 1.0});
     }
+    if (options_.stay > 0) add({"stay", options_.stay + 5, [] { return table() != nullptr; }, {}, "no table", options_.stay});
     add({"leave", 1, [] { return true; }, [] { engine::InputSimulator::backKey(); }, ""});
     add({"leave", 20, [] { return lobby() != nullptr && roomCount() > 0; },
          [] { std::printf("step leave ok\n"); }, "not back in the lobby"});
@@ -122,7 +125,34 @@ void DemoDriver::fail(const std::string& step, const std::string& reason) {
     failed_ = true;
 }
 
+void DemoDriver::watchSeats() {
+    Slot* s = table();
+    Customs_Wall* wall = s ? s->getWall() : nullptr;
+    if (wall != seatsOf_) {
+        seatsOf_ = wall;
+        seats_.assign(SeatMap::kPositions, SeatSeen{});
+        likesSeen_ = wall ? wall->getLikesPlayed() : 0;
+    }
+    if (!wall) return;
+    for (int p = 0; p < SeatMap::kPositions; ++p) {
+        SlotUserPel* seat = wall->getSeats()[static_cast<size_t>(p)].get();
+        SeatSeen& seen = seats_[static_cast<size_t>(p)];
+        const std::string code = seat && seat->isOccupied() ? seat->getUserCode() : "";
+        const long long chips = code.empty() ? -1 : seat->getMoney();
+        if (code == seen.userCode && chips == seen.chips) continue;
+        if (code.empty()) std::printf("step seat clear pos=%d\n", p);
+        else if (code != seen.userCode) std::printf("step seat fill pos=%d user=%s chips=%lld\n", p, code.c_str(), chips);
+        else std::printf("step seat chips pos=%d user=%s chips=%lld\n", p, code.c_str(), chips);
+        seen = {code, chips};
+    }
+    for (; likesSeen_ < wall->getLikesPlayed(); ++likesSeen_) {
+        const auto& like = wall->getLastLike();
+        std::printf("step seat like from=%d to=%d\n", like.first, like.second);
+    }
+}
+
 bool DemoDriver::tick(double now) {
+    watchSeats();
     if (failed_ || current_ >= steps_.size()) return false;
     Step& s = steps_[current_];
     if (stepStarted_ < 0) stepStarted_ = now;

@@ -12,6 +12,7 @@ public:
     struct Options {
         int room = 0;   // 0: stop at the lobby
         int spins = 0;  // spins played at the table before leaving
+        double stay = 0;  // seconds at the table after the spins, within the run's time-out
     };
     explicit DemoDriver(Options options);
 
@@ -30,6 +31,9 @@ private:
         double settle = 0;                 // seconds to let pass before checking
     };
     void add(Step s) { steps_.push_back(std::move(s)); }
+    // Prints "step seat ..." for each seat filled, cleared, its chips changed,
+    // and each like played at the table (sends nothing).
+    void watchSeats();
     void fail(const std::string& step, const std::string& reason);
 
     Options options_;
@@ -37,4 +41,12 @@ private:
     size_t current_ = 0;
     double stepStarted_ = -1;
     bool failed_ = false;
+    // What watchSeats printed last, per position.
+    struct SeatSeen {
+        std::string userCode;
+        long long chips = -1;
+    };
+    std::vector<SeatSeen> seats_;
+    const void* seatsOf_ = nullptr;  // the wall they belong to
+    int likesSeen_ = 0;
 };

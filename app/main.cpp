@@ -38,11 +38,12 @@ struct Options {
     std::string settings;
     int room = 0;           // the room the demo enters; 0 stops at the lobby
     int spins = 0;          // spins played there before leaving
+    double stay = 0;        // seconds at the table after the spins
 };
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: app [--room N] [--spins N] [--frames N] [--timeout S] [--settings FILE] [--assets DIR] [--writable DIR]\n");
+                 "usage: app [--room N] [--spins N] [--stay S] [--frames N] [--timeout S] [--settings FILE] [--assets DIR] [--writable DIR]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -60,6 +61,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--settings") o.settings = v;
         else if (a == "--room") o.room = static_cast<int>(std::strtol(v, nullptr, 10));
         else if (a == "--spins") o.spins = static_cast<int>(std::strtol(v, nullptr, 10));
+        else if (a == "--stay") o.stay = std::strtod(v, nullptr);
         else {
             usage();
             return false;
@@ -151,7 +153,7 @@ int main(int argc, char** argv) {
     }
     std::printf("step launch ok\n");
 
-    DemoDriver demo(DemoDriver::Options{opt.room, opt.spins});
+    DemoDriver demo(DemoDriver::Options{opt.room, opt.spins, opt.stay});
     const double interval = director->getAnimationInterval();
     const auto started = std::chrono::steady_clock::now();
     auto next = started;

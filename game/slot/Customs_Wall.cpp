@@ -474,6 +474,8 @@ void Customs_Wall::onMenuHttpRequestCompleted(engine::HttpClient*, engine::HttpR
 
 void Customs_Wall::showlikesAni(SlotUserPel* from, SlotUserPel* to) {
     if (!from || !to || !from->getTarget() || !to->getTarget() || ZQMData::getInstance()->isOnback()) return;
+    ++likesPlayed_;
+    lastLike_ = {positionOf(from), positionOf(to)};
     engine::Node* holder = engine::Node::create();
     holder->setCascadeOpacityEnabled(true);
     holder->setPosition(centreOf(from));

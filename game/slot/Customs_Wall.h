@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
     const RequestQueue& getRequests() const { return requests_; }
     const BannerQueue& getBanners() const { return banners_; }
     const std::array<engine::RefPtr<SlotUserPel>, SeatMap::kPositions>& getSeats() const { return seats_; }
+    // Likes played at this table so far, and the positions of the last one.
+    int getLikesPlayed() const { return likesPlayed_; }
+    const std::pair<int, int>& getLastLike() const { return lastLike_; }
     // The banner node on show, if any.
     engine::Node* getBannerNode() const { return bannerNode_; }
 
@@ -110,4 +114,6 @@ private:
     engine::Node* bannerNode_ = nullptr;
     bool multi_ = false;
     bool polled_ = false;
+    int likesPlayed_ = 0;
+    std::pair<int, int> lastLike_{-1, -1};
 };

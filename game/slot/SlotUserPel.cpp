@@ -195,6 +195,10 @@ void SlotUserPel::roll(engine::RefPtr<uiLblRunTo>& roller, engine::Node* label, 
     roller->setLblBySpeed(amount, speed, limit);
 }
 
+int SlotUserPel::getMoney() const {
+    return moneyRoller_ ? static_cast<int>(moneyRoller_->getTargetValue()) : 0;
+}
+
 void SlotUserPel::setMoney(int amount, int speed, int limit) { roll(moneyRoller_, money_, amount, speed, limit); }
 
 void SlotUserPel::setSum(int amount, int speed, int limit) { roll(secondRoller_, second_, amount, speed, limit); }

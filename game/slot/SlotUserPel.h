@@ -50,6 +50,8 @@ public:
     void setDailyChips(int chips) { dailyChips_ = chips; }
     int getDailyChips() const { return dailyChips_; }
     bool isOccupied() const { return occupied_; }
+    // The chips the seat shows or rolls to.
+    int getMoney() const;
 
     engine::Widget* getTarget() const { return seat_; }
     void setTarget(engine::Widget* seat) { seat_ = seat; }
