@@ -13,7 +13,7 @@ import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-GIFTS = ["rose"]
+GIFTS = ["rose", "chips"]
 
 
 def pulse(node, frames):

@@ -196,6 +196,67 @@ TEST_F(SlotSeatsTest, TheSeatsFromTheRoomState) {
     EXPECT_EQ(wall->getUserCount(), 2);
 }
 
+TEST_F(SlotSeatsTest, TheOwnSeatFollowsTheNotificationsAndChecksTheirObjects) {
+    ASSERT_NE(open(), nullptr);
+    ZQMData* data = ZQMData::getInstance();
+    SlotUserPel* own = slot->getOwnSeat();
+    ZQNotification::post("N_SETMONEY", engine::BoxedInt::create(777));
+    EXPECT_EQ(own->getMoney(), 777);
+    data->money = 4321;
+    ZQNotification::post("N_SETMONEY");
+    EXPECT_EQ(own->getMoney(), 4321);
+    ZQNotification::post("N_SETMONEY", engine::BoxedString::create("9"));  // another type is no object
+    EXPECT_EQ(own->getMoney(), 4321);
+    ZQNotification::post("N_SETCHIP", engine::BoxedString::create("88"));
+    EXPECT_EQ(data->chip, "88");
+    ZQNotification::post("N_SETCHIP", engine::BoxedInt::create(5));
+    EXPECT_EQ(data->chip, "88");
+    data->userName = "Zed";
+    ZQNotification::post("N_SETNAME");
+    EXPECT_EQ(text(own, "lbl_user_name"), "Zed");
+    data->headCode = "7";
+    ZQNotification::post("NSETHEAD");
+    EXPECT_EQ(own->getHeadPicture()->getCodeName(), "7");
+    ZQNotification::post("N_USERCLICK", engine::BoxedInt::create(3));  // not a seat: no menu
+    EXPECT_EQ(menu(), nullptr);
+}
+
+TEST_F(SlotSeatsTest, ARedEnvelopeTextNeedsTwoPartsAndOnePickUpAtATime) {
+    ASSERT_NE(open(), nullptr);
+    Count envelopes = std::make_shared<int>(0);
+    std::vector<std::string> texts;
+    SlotScreens::setFactory(SlotScreens::Screen::LaiseeGet, popup(envelopes, &texts));
+    for (const char* bad : {"", "abc", "a,", ",b"}) ZQNotification::post("N_LAISEE", engine::BoxedString::create(bad));
+    ZQNotification::post("N_LAISEE", engine::BoxedInt::create(1));
+    EXPECT_EQ(*envelopes, 0);
+    ZQNotification::post("N_LAISEE", engine::BoxedString::create("100235,g1"));
+    ZQNotification::post("N_LAISEE", engine::BoxedString::create("100236,g2"));
+    EXPECT_EQ(*envelopes, 1);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], "100235");
+    EXPECT_EQ(texts[1], "g1");
+    EXPECT_EQ(texts[2], "1");  // the level
+}
+
+TEST_F(SlotSeatsTest, AddDialogPlacesByKind) {
+    ASSERT_NE(open(), nullptr);
+    engine::Node* first = engine::Node::create();
+    slot->addDialog(first, 1);
+    slot->addDialog(engine::Node::create(), 1);  // one at a time
+    EXPECT_EQ(slot->getChildByTag(Slot::kAddDialogTag), first);
+    EXPECT_EQ(first->getLocalZOrder(), 7);
+    engine::Node* two = engine::Node::create();
+    slot->addDialog(two, 2);
+    EXPECT_EQ(two->getLocalZOrder(), 9);
+    engine::Node* three = engine::Node::create();
+    slot->addDialog(three, 3);
+    EXPECT_EQ(three->getTag(), Slot::kQueuePopupTag);
+    EXPECT_EQ(three->getLocalZOrder(), 8);
+    engine::RefPtr<engine::Node> other(engine::Node::create());
+    slot->addDialog(other.get(), 4);
+    EXPECT_EQ(other->getParent(), nullptr);
+}
+
 TEST_F(SlotSeatsTest, ExperienceStaysOnTheBarsTrack) {
     EXPECT_FLOAT_EQ(SlotUserPel::experiencePercent(100, 0), 8);
     EXPECT_FLOAT_EQ(SlotUserPel::experiencePercent(0, 5), 0);
