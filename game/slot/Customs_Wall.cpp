@@ -35,15 +35,6 @@ using Kind = WallPushes::Action::Kind;
 namespace {
 constexpr int kHeadAreaWidth = 178;
 
-// Plays a layout's timeline once from frame 0 on its own node; its length in seconds.
-float playOnce(engine::Node* node, const std::string& file) {
-    engine::Timeline* t = engine::LayoutLoader::loadTimeline(file);
-    if (!t) return 0;
-    node->runAction(t);
-    t->gotoFrameAndPlay(0, false);
-    return t->getDurationInSeconds();
-}
-
 bool exists(const std::string& file) { return engine::FileUtils::instance().fileExists(file); }
 
 std::string giftFile(const char* pattern, const std::string& code) {
@@ -515,7 +506,7 @@ void Customs_Wall::ShowGiveGift(SlotUserPel* from, SlotUserPel* to, const std::s
             }
             const std::string file = giftFile("give_gift/gift_%s.csb", giftCode);
             if (engine::Node* picture = exists(file) ? engine::LayoutLoader::loadNode(file) : nullptr) {
-                playOnce(picture, file);
+                SlotUserPel::playTimelineOnce(picture, file);
                 receiver->setGift(picture);
             }
         }
@@ -539,7 +530,7 @@ void Customs_Wall::ShowGiveGift(SlotUserPel* from, SlotUserPel* to, const std::s
     const float height = flight->getContentSize().height > 0 ? flight->getContentSize().height : 1;
     flight->setScale(headHeight(from) / height);
     holder->addChild(flight);
-    playOnce(flight, flightFile);
+    SlotUserPel::playTimelineOnce(flight, flightFile);
     const float t = SlotFunction::lengthByP2P(start, target) / 400.0f;
     flight->runAction(engine::Scale::to(t, headHeight(to) / height));
     const float areaWidth = area ? area->getContentSize().width : kHeadAreaWidth;
@@ -556,11 +547,11 @@ void Customs_Wall::ShowGiveGift(SlotUserPel* from, SlotUserPel* to, const std::s
             if (auto* label = dynamic_cast<engine::UILabelParent*>(SlotFunction::seekNodeByName(ani, "txt_value")))
                 label->setUILabelString(prize);
             holder->addChild(ani);
-            wait = playOnce(ani, file) + 1.5f;
+            wait = SlotUserPel::playTimelineOnce(ani, file) + 1.5f;
         } else {
             ani->setScale(areaWidth / 178.0f);
             holder->addChild(ani);
-            wait = playOnce(ani, file);
+            wait = SlotUserPel::playTimelineOnce(ani, file);
         }
         holder->runAction(engine::Sequence::create(
             {engine::Delay::create(wait), engine::Call::create([holder, finish] { finish(holder); })}));

@@ -51,15 +51,6 @@ void removeAfter(engine::Node* node, float seconds) {
     node->runAction(engine::Sequence::create({engine::Delay::create(seconds), engine::Detach::create()}));
 }
 
-// Plays a layout's timeline once from frame 0 on its own node; its length in seconds.
-float playOnce(engine::Node* node, const std::string& file) {
-    engine::Timeline* t = engine::LayoutLoader::loadTimeline(file);
-    if (!t) return 0;
-    node->runAction(t);
-    t->gotoFrameAndPlay(0, false);
-    return t->getDurationInSeconds();
-}
-
 void postBalances() {
     ZQNotification::post("N_SETCHIP");
     ZQNotification::post("N_SETMONEY");
@@ -67,6 +58,14 @@ void postBalances() {
 } // namespace
 
 SlotUserPel::SlotUserPel() { pickColour(); }
+
+float SlotUserPel::playTimelineOnce(engine::Node* node, const std::string& file) {
+    engine::Timeline* t = engine::LayoutLoader::loadTimeline(file);
+    if (!t) return 0;
+    node->runAction(t);
+    t->gotoFrameAndPlay(0, false);
+    return t->getDurationInSeconds();
+}
 
 SlotUserPel::~SlotUserPel() = default;
 
@@ -274,7 +273,7 @@ engine::Node* SlotUserPel::playOverHead(const char* file, bool skipInBackground)
     layout->setAnchorPoint({0.5f, 0.5f});
     layout->setPosition(top - Vec2(0, area.width / 2));
     seat_->addChild(layout, 1);
-    removeAfter(layout, playOnce(layout, file));
+    removeAfter(layout, playTimelineOnce(layout, file));
     return layout;
 }
 

@@ -33,6 +33,9 @@ public:
     static constexpr float kExperienceFrom = 8.0f, kExperienceTo = 94.0f;
 
     static SlotUserPel* create(engine::Widget* seat, engine::Node* effectLayer);
+    // Plays a layout file's timeline once from frame 0 on `node`; its length in
+    // seconds (0 without one). The seat and table effects time themselves by it.
+    static float playTimelineOnce(engine::Node* node, const std::string& file);
     bool init(engine::Node* seat, engine::Node* effectLayer);
 
     void setMoney(int amount, int speed, int limit);
