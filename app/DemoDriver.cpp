@@ -2,18 +2,25 @@
 
 #include <cstdio>
 
+#include "engine/core/Director.h"
 #include "engine/input/InputSimulator.h"
+#include "engine/scene/Scene.h"
+#include "engine/widgets/Text.h"
 #include "engine/widgets/ScrollView.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQLogo.h"
 #include "game/framework/ZQMData.h"
+#include "game/framework/net/wsController.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
 #include "game/slot/Customs_Wall.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotUserPel.h"
 #include "game/slot/SlotScene.h"
+#include "game/slot/ZQAnimation.h"
+#include "game/ui/csDialog.h"
+#include "engine/scene/Label.h"
 
 namespace {
 
@@ -51,14 +58,42 @@ bool atRest(Slot* s) {
            s->getQueue().current() == "TypeFinish";
 }
 
+// After a winning spin, once its count has ended: the lines in the display and the counter's value.
+void printWin(Slot* s, int n) {
+    if (s->getSpin().win <= 0) return;
+    engine::Label* counter = s->getWinCounter() ? s->getWinCounter()->getChiplbl() : nullptr;
+    std::printf("step win n=%d lines=%zu counter=%s\n", n, s->getSpin().winLines.size(),
+                counter ? counter->getString().c_str() : "none");
+}
 // Taps the centre of a node as a finger would.
 void tapNode(engine::Node* n) {
     if (n) engine::InputSimulator::tapAt(engine::InputSimulator::centreOf(n));
 }
 
+// Spin requests sent on the room socket this run.
+int spinRequests() { return wsController::getInstance()->sentCount(wsController::ws_gameStart); }
+// Every frame a spin sends, its cascade steps included.
+int spinFrames() {
+    wsController* ws = wsController::getInstance();
+    return spinRequests() + ws->sentCount(wsController::ws_gameCalculation) +
+           ws->sentCount(wsController::ws_gameCalculationSingle);
+}
+
+// Every dialog on stage, back to front.
+void collectDialogs(engine::Node* n, std::vector<csDialog*>& out) {
+    if (!n || !n->isVisible()) return;
+    if (auto* d = dynamic_cast<csDialog*>(n); d && d->isRunning()) out.push_back(d);
+    for (engine::Node* c : n->getChildren()) collectDialogs(c, out);
+}
+
+std::string dialogText(csDialog* d) {
+    auto* label = dynamic_cast<engine::LabelWidget*>(d->safeGetChildByName("txt_content"));
+    return label ? label->getString() : "";
+}
+
 } // namespace
 
-DemoDriver::DemoDriver(Options options) : options_(options) {
+DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(options.pressOk) {
     add({"update", 30,
          [] { return ZQLogo::_logo && ZQLogo::_logo->getLoginView() && ZQLogo::_logo->isUpdateFinished(); },
          [] {
@@ -78,16 +113,15 @@ DemoDriver::DemoDriver(Options options) : options_(options) {
     // The tiles fade in after the lobby shows; give them a moment, then scroll
     // the room's tile into view and tap it.
     add({"room", 5, [] { return roomPanel() != nullptr; }, {}, "no room panel", 1.5});
-    steps_.back().after = [room] {
+    steps_.back().after = [this, room] {
         Customs_level* panel = roomPanel();
-        if (!panel) return;
-        std::string name = "btn_level" + std::to_string(room - 1);
-        engine::Node* tile = engine::Node::findByName(panel, name);
-        if (!tile) return;
+        engine::Node* tile = panel ? engine::Node::findByName(panel, "btn_level" + std::to_string(room - 1)) : nullptr;
+        if (!tile) return fail("room", "no tile for room " + std::to_string(room));
         if (engine::ScrollView* scroll = panel->getScrollView()) {
             float x = tile->getPosition().x;
             scroll->jumpToDestination({-(x - 200), 0});
         }
+        roomTapSerial_ = Customs_level::lastRoomDecision().serial;
         tapNode(tile);
     };
     add({"room enter", 5,
@@ -95,7 +129,19 @@ DemoDriver::DemoDriver(Options options) : options_(options) {
              return root() && root()->getScreenMode() == GameScene::ModeLevelLoader &&
                     Customs_level::lastEnteredLevel() == room;
          },
-         [room] { std::printf("step room enter level=%d\n", room); }, "the room did not open"});
+         [room] { std::printf("step room enter level=%d\n", room); }, "the room panel took no tap"});
+    // What the panel decided on the driver's tap, before the dialog it shows for it.
+    // A long cascade keeps asking for its next step; only silence runs the clock out.
+    steps_.back().progress = [] { return spinFrames(); };
+    steps_.back().refused = [this]() -> std::string {
+        using Kind = Customs_level::RoomDecision::Kind;
+        const Customs_level::RoomDecision& d = Customs_level::lastRoomDecision();
+        if (d.serial == roomTapSerial_) return "";
+        if (d.kind == Kind::Locked) return "locked";
+        if (d.kind == Kind::TooFewChips)
+            return "needs " + std::to_string(d.need) + " chips, has " + std::to_string(d.had);
+        return "";
+    };
     add({"room join", 30, [] { return table() != nullptr; },
          [] {
              Slot* s = table();
@@ -103,21 +149,46 @@ DemoDriver::DemoDriver(Options options) : options_(options) {
                          ZQMData::getInstance()->money);
          },
          "no table"});
-    for (int i = 1; i <= options_.spins; ++i) {
-        add({"spin", 5, [] { return atRest(table()); },
-             [] { tapNode(SlotFunction::seekNodeByName(table(), "btn_start")); }, "the spin button never came back"});
-        // The reels take seconds to land; the check waits until the spin is under way.
-        add({"spin", 30, [] { return atRest(table()); },
-             [i] {
-                 Slot* s = table();
-                 std::printf("step spin n=%d win=%d chips=%d\n", i, s->getSpin().win, ZQMData::getInstance()->money);
-             },
-             "the spin did not end", 1.0});
-    }
+    for (int i = 1; i <= options_.spins; ++i) addSpin(i);
+    // Seconds at the table after the spins (the seat lines print meanwhile).
     if (options_.stay > 0) add({"stay", options_.stay + 5, [] { return table() != nullptr; }, {}, "no table", options_.stay});
     add({"leave", 1, [] { return true; }, [] { engine::InputSimulator::backKey(); }, ""});
     add({"leave", 20, [] { return lobby() != nullptr && roomCount() > 0; },
          [] { std::printf("step leave ok\n"); }, "not back in the lobby"});
+}
+
+void DemoDriver::addSpin(int n) {
+    // Free spins the table plays by itself end before the next tap.
+    add({"spin", 30, [] { return atRest(table()) && table()->getSpin().freeCount <= 0; },
+         [this] {
+             spinRequestsBefore_ = spinRequests();
+             tapNode(SlotFunction::seekNodeByName(table(), "btn_start"));
+         },
+         "the spin button never came back"});
+    // At rest again after a request went out: its answer (every cascade step of
+    // it) has been applied. The watchdog's dialog ends a silent server's wait.
+    add({"spin", 30, [this] { return spinRequests() > spinRequestsBefore_ && atRest(table()); },
+         [this, n] {
+             const int sent = spinRequests() - spinRequestsBefore_;
+             if (sent != 1) return fail("spin", "the tap sent " + std::to_string(sent) + " spin requests");
+             const SpinState& spin = table()->getSpin();
+             const int chips = ZQMData::getInstance()->money;
+             if (!spin.resultOk) {
+                 std::printf("step spin n=%d result=none chips=%d\n", n, chips);
+                 return;
+             }
+             // The whole win of the spin; free spins it awards are stated, not counted.
+             std::string free = spin.freeCount > 0 ? " free=" + std::to_string(spin.freeCount) : "";
+             std::printf("step spin n=%d bet=%d win=%d chips=%d%s\n", n, spin.totalBet, spin.winSum, chips,
+                         free.c_str());
+             printWin(table(), n);
+         },
+         "the spin did not end"});
+    // A long cascade keeps asking for its next step; only silence runs the clock out.
+    steps_.back().progress = [] { return spinFrames(); };
+    steps_.back().refused = [this]() -> std::string {
+        return atRest(table()) && spinRequests() == spinRequestsBefore_ ? "the tap sent no spin request" : "";
+    };
 }
 
 void DemoDriver::fail(const std::string& step, const std::string& reason) {
@@ -151,13 +222,62 @@ void DemoDriver::watchSeats() {
     }
 }
 
+bool DemoDriver::handleDialogs(const Step& step, bool& shown) {
+    // Pressed dialogs that left the stage are done with.
+    std::erase_if(pressed_, [](const engine::RefPtr<engine::Node>& d) { return !d->isRunning(); });
+    std::vector<csDialog*> dialogs;
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    collectDialogs(scene, dialogs);
+    shown = !dialogs.empty();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+        csDialog* d = *it;
+        bool seen = false;
+        for (const auto& p : pressed_) seen = seen || p.get() == d;
+        if (seen) continue;
+        const std::string text = dialogText(d);
+        engine::Node* ok = SlotFunction::seekNodeByName(d, "btn_ok");
+        if (pressesLeft_ <= 0 || !ok) {
+            fail(step.name, "dialog \"" + text + "\"");
+            return false;
+        }
+        --pressesLeft_;
+        pressed_.emplace_back(d);
+        std::printf("step dialog ok text=\"%s\"\n", text.c_str());
+        tapNode(ok);
+        return true;  // one a frame: the press may change what shows
+    }
+    return true;
+}
+
 bool DemoDriver::tick(double now) {
     watchSeats();
     if (failed_ || current_ >= steps_.size()) return false;
     Step& s = steps_[current_];
-    if (stepStarted_ < 0) stepStarted_ = now;
+    if (stepStarted_ < 0) {
+        stepStarted_ = now;
+        if (s.progress) lastProgress_ = s.progress();
+    }
+    if (s.progress && s.progress() != lastProgress_) {
+        lastProgress_ = s.progress();
+        stepStarted_ = now;
+    }
+    if (s.refused) {
+        const std::string why = s.refused();
+        if (!why.empty()) {
+            fail(s.name, why);
+            return false;
+        }
+    }
+    bool dialogShown = false;
+    if (!handleDialogs(s, dialogShown)) return false;
+    if (dialogShown) {
+        // Time at a dialog is the player's, not the step's.
+        stepStarted_ = now;
+        return true;
+    }
     if (now - stepStarted_ >= s.settle && s.reached()) {
         if (s.after) s.after();
+        if (failed_) return false;
         ++current_;
         stepStarted_ = -1;
         return current_ < steps_.size();

@@ -3,18 +3,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Node.h"
+
 // Plays the demo's road through the real game, one frame at a time: waits for
 // each screen the way a player would, taps through the dispatcher, and prints
 // one line per step ("step <name> ok ..." or "step <name> failed: <reason>").
-// It prints no secret, request body or socket URL.
+// A dialog that shows during a step fails it with the dialog's text, unless the
+// driver may still press OK ("--press-ok"): then it presses, prints
+// `step dialog ok text="..."` and the step goes on, its clock started again.
+// A spin's line comes only once the server's answer to the one spin request the
+// tap sent has been applied. It prints no secret, request body or socket URL.
 class DemoDriver {
 public:
     struct Options {
-        int room = 0;   // 0: stop at the lobby
-        int spins = 0;  // spins played at the table before leaving
+        int room = 0;     // 0: stop at the lobby
+        int spins = 0;    // spins played at the table before leaving
+        int pressOk = 0;  // dialogs the driver may press OK on
         double stay = 0;  // seconds at the table after the spins, within the run's time-out
     };
     explicit DemoDriver(Options options);
+    DemoDriver(const DemoDriver&) = delete;
+    DemoDriver& operator=(const DemoDriver&) = delete;
 
     // Called once per frame, after the frame ran. Returns false once the road
     // has ended (well or not); `failed()` tells which.
@@ -24,23 +33,34 @@ public:
 private:
     struct Step {
         std::string name;
-        double timeout;                    // seconds this step may wait
+        double timeout;                    // seconds this step may wait (dialogs shown excluded)
         std::function<bool()> reached;     // true when the step is done
         std::function<void()> after;       // run once when it is reached
         std::string failure;               // said when it times out
         double settle = 0;                 // seconds to let pass before checking
+        std::function<std::string()> refused = nullptr;  // a reason to fail at once, "" while none
+        std::function<int()> progress = nullptr;         // a count whose change restarts the time-out
     };
     void add(Step s) { steps_.push_back(std::move(s)); }
+    void addSpin(int n);
     // Prints "step seat ..." for each seat filled, cleared, its chips changed,
     // and each like played at the table (sends nothing).
     void watchSeats();
     void fail(const std::string& step, const std::string& reason);
+    // Handles the dialogs on stage: false when one fails the step. `shown` says
+    // whether any dialog (pressed or not) is still up.
+    bool handleDialogs(const Step& step, bool& shown);
 
     Options options_;
     std::vector<Step> steps_;
     size_t current_ = 0;
     double stepStarted_ = -1;
+    int lastProgress_ = 0;
     bool failed_ = false;
+    int pressesLeft_ = 0;
+    std::vector<engine::RefPtr<engine::Node>> pressed_;  // held, so a new dialog never shares an address
+    int spinRequestsBefore_ = 0;
+    unsigned roomTapSerial_ = 0;
     // What watchSeats printed last, per position.
     struct SeatSeen {
         std::string userCode;

@@ -2,11 +2,17 @@
 // second in real time (or a fixed number of frames as fast as it can), against
 // the servers a settings file names, or else against the local test server it
 // starts in-process. Steps are printed one per line as "step <name> ...".
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,36 +44,67 @@ struct Options {
     std::string settings;
     int room = 0;           // the room the demo enters; 0 stops at the lobby
     int spins = 0;          // spins played there before leaving
-    double stay = 0;        // seconds at the table after the spins
+    bool spinsGiven = false;
+    int pressOk = 0;        // dialogs the demo may press OK on
+    long long localChips = -1;  // starting balance on the local server; -1: its default
+    double stay = 0;        // seconds at the table after the spins, within the time-out
 };
 
-void usage() {
+int usage() {
     std::fprintf(stderr,
-                 "usage: app [--room N] [--spins N] [--stay S] [--frames N] [--timeout S] [--settings FILE] [--assets DIR] [--writable DIR]\n");
+                 "usage: app [--room N [--spins N] [--stay S]] [--press-ok N] [--frames N] [--timeout S] [--settings FILE | "
+                 "--local-chips N] [--assets DIR] [--writable DIR]\n");
+    return 2;
 }
 
+// The whole text as a number in [low, high].
+bool number(const char* text, long long low, long long high, long long& out) {
+    const char* end = text + std::strlen(text);
+    auto [at, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && at == end && at != text && out >= low && out <= high;
+}
+
+// False (after the usage) for an unknown option, a missing or unparsable value,
+// a negative count, or spins without a room.
 bool parse(int argc, char** argv, Options& o) {
+    constexpr long long kMaxInt = 2000000000;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (i + 1 >= argc) {
-            usage();
-            return false;
-        }
+        if (i + 1 >= argc) return false;
         const char* v = argv[++i];
-        if (a == "--frames") o.frames = std::strtol(v, nullptr, 10);
-        else if (a == "--timeout") o.timeout = std::strtod(v, nullptr);
-        else if (a == "--assets") o.assets = v;
+        long long n = 0;
+        if (a == "--assets") o.assets = v;
         else if (a == "--writable") o.writable = v;
         else if (a == "--settings") o.settings = v;
-        else if (a == "--room") o.room = static_cast<int>(std::strtol(v, nullptr, 10));
-        else if (a == "--spins") o.spins = static_cast<int>(std::strtol(v, nullptr, 10));
-        else if (a == "--stay") o.stay = std::strtod(v, nullptr);
-        else {
-            usage();
-            return false;
-        }
+        else if (a == "--timeout") {
+            char* end = nullptr;
+            o.timeout = std::strtod(v, &end);
+            if (end == v || *end != '\0' || !std::isfinite(o.timeout) || o.timeout <= 0) return false;
+        } else if (a == "--frames" && number(v, 0, kMaxInt, n)) o.frames = static_cast<long>(n);
+        else if (a == "--room" && number(v, 1, kMaxInt, n)) o.room = static_cast<int>(n);
+        else if (a == "--spins" && number(v, 0, kMaxInt, n)) {
+            o.spins = static_cast<int>(n);
+            o.spinsGiven = true;
+        } else if (a == "--stay") {
+            char* end = nullptr;
+            o.stay = std::strtod(v, &end);
+            if (end == v || *end != '\0' || !std::isfinite(o.stay) || o.stay < 0) return false;
+        } else if (a == "--press-ok" && number(v, 0, kMaxInt, n)) o.pressOk = static_cast<int>(n);
+        else if (a == "--local-chips" && number(v, 0, kMaxInt, n)) o.localChips = n;
+        else return false;
     }
+    if (o.spinsGiven && o.room == 0) return false;
     return true;
+}
+
+// The writable root, made owner-only when this run creates it (its files are 0600).
+bool makeWritableRoot(const std::string& path) {
+    std::string dir = path.substr(0, path.find_last_not_of('/') + 1);
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::path(dir).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return std::filesystem::is_directory(dir, ec);
 }
 
 std::string defaultWritable() {
@@ -91,12 +128,20 @@ bool writeLocalSettings(const testserver::Server& server, const std::string& pat
 
 int main(int argc, char** argv) {
     Options opt;
-    if (!parse(argc, argv, opt)) return 2;
+    if (!parse(argc, argv, opt)) return usage();
+    // Settings: the user's file (option or SLOT_SETTINGS), else a local test server.
+    if (opt.settings.empty()) {
+        const char* env = std::getenv("SLOT_SETTINGS");
+        if (env && *env) opt.settings = env;
+    }
+    if (!opt.settings.empty() && opt.localChips >= 0) return usage();  // no local server to give them
     if (opt.writable.empty()) opt.writable = defaultWritable();
     if (opt.writable.back() != '/') opt.writable += '/';
-    std::error_code ec;
-    std::filesystem::create_directories(opt.writable, ec);
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!makeWritableRoot(opt.writable)) {
+        std::printf("step launch failed: cannot make the writable folder\n");
+        return 1;
+    }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
@@ -107,11 +152,6 @@ int main(int argc, char** argv) {
     files.setSearchPaths({opt.assets});
     engine::KeyValueStore::instance().open(opt.writable);
 
-    // Settings: the user's file (option or SLOT_SETTINGS), else a local test server.
-    if (opt.settings.empty()) {
-        const char* env = std::getenv("SLOT_SETTINGS");
-        if (env && *env) opt.settings = env;
-    }
     std::unique_ptr<testserver::Server> localServer;
     testserver::GamePages localPages;
     if (!opt.settings.empty()) {
@@ -120,6 +160,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         const engine::Settings& s = engine::Settings::get();
+        if (!s.unusable().empty()) {
+            std::printf("step settings failed: %s is not usable\n", s.unusable()[0].c_str());
+            return 1;
+        }
         if ((s.fileNames("servers") || s.fileNames("testServers")) && !s.fileNames("signingKey")) {
             std::printf("step settings failed: no signingKey\n");
             return 1;
@@ -128,6 +172,7 @@ int main(int argc, char** argv) {
     } else {
         localServer = std::make_unique<testserver::Server>();
         localPages = testserver::installGamePages(*localServer);
+        if (opt.localChips >= 0) localPages.accounts->setStartingChips(opt.localChips);
         if (!localServer->start()) {
             std::printf("step settings failed: the local test server did not start\n");
             return 1;
@@ -153,7 +198,7 @@ int main(int argc, char** argv) {
     }
     std::printf("step launch ok\n");
 
-    DemoDriver demo(DemoDriver::Options{opt.room, opt.spins, opt.stay});
+    auto demo = std::make_unique<DemoDriver>(DemoDriver::Options{opt.room, opt.spins, opt.pressOk, opt.stay});
     const double interval = director->getAnimationInterval();
     const auto started = std::chrono::steady_clock::now();
     auto next = started;
@@ -180,8 +225,8 @@ int main(int argc, char** argv) {
         ++ran;
         // The road is followed in real time only: a fixed frame count runs faster
         // than any server answers.
-        if (opt.frames < 0 && !demo.tick(elapsed)) {
-            status = demo.failed() ? 1 : 0;
+        if (opt.frames < 0 && !demo->tick(elapsed)) {
+            status = demo->failed() ? 1 : 0;
             GameScene::GameEnd();
             break;
         }
@@ -191,6 +236,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("step end ok frames=%ld\n", ran);
+    demo.reset();  // it holds dialogs it pressed: let them go while the engine runs
     engine::Engine::shutdown();
     if (localServer) localServer->stop();
     return status;

@@ -45,4 +45,28 @@ void BM_FrameWithSimpleLoops(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithSimpleLoops)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// One frame with no action running: the scheduler and the visit of
+// `state.range(0)` nodes, flat under the scene (range(1) == 0) or in groups of
+// range(1) children under one parent each.
+void BM_FrameVisit(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0)), group = static_cast<int>(state.range(1));
+    engine::Director::reset();
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = engine::Scene::create();
+    director->runWithScene(scene);
+    engine::Node* parent = scene;
+    for (int i = 0; i < nodes; ++i) {
+        if (group > 0 && i % group == 0) {
+            parent = engine::Node::create();
+            scene->addChild(parent);
+        }
+        parent->addChild(engine::Node::create());
+    }
+    director->mainLoop(0.025f);
+    for (auto _ : state) director->mainLoop(0.025f);
+    state.SetItemsProcessed(state.iterations() * nodes);
+    engine::Director::reset();
+}
+BENCHMARK(BM_FrameVisit)->Args({10000, 0})->Args({10000, 100})->Unit(benchmark::kMicrosecond);
+
 } // namespace

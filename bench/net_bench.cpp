@@ -73,26 +73,50 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-void BM_PagePost_PlainCurl(benchmark::State& state) {
+// The libcurl options our transport sets for a post, on `curl`.
+void setPlainPost(CURL* curl, const std::string& url, const std::string& body, std::string* sink) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
+}
+
+bool plainPost(CURL* curl) {
+    CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return rc == CURLE_OK && status == 200;
+}
+
+// A fresh handle per request: a new connection each time.
+void BM_PagePost_PlainCurlNewConnection(benchmark::State& state) {
     const std::string url = server().pageBase() + "changeVersion.asp", body = postBody();
     for (auto _ : state) {
-        // A fresh handle per request, as the engine's transport does.
         CURL* curl = curl_easy_init();
         std::string sink;
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-        CURLcode rc = curl_easy_perform(curl);
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        setPlainPost(curl, url, body, &sink);
+        bool ok = plainPost(curl);
         curl_easy_cleanup(curl);
-        if (rc != CURLE_OK || status != 200) state.SkipWithError("post failed");
+        if (!ok) state.SkipWithError("post failed");
     }
 }
-BENCHMARK(BM_PagePost_PlainCurl)->UseRealTime();
+BENCHMARK(BM_PagePost_PlainCurlNewConnection)->UseRealTime();
+
+// One handle for every request, on the calling thread: its connection is reused.
+void BM_PagePost_PlainCurlReused(benchmark::State& state) {
+    const std::string url = server().pageBase() + "changeVersion.asp", body = postBody();
+    CURL* curl = curl_easy_init();
+    std::string sink;
+    setPlainPost(curl, url, body, &sink);
+    for (auto _ : state) {
+        sink.clear();
+        if (!plainPost(curl)) state.SkipWithError("post failed");
+    }
+    curl_easy_cleanup(curl);
+}
+BENCHMARK(BM_PagePost_PlainCurlReused)->UseRealTime();
 
 struct PingDelegate : engine::WebSocket::Delegate {
     int opened = 0, messages = 0, closed = 0;

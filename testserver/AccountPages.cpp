@@ -27,6 +27,8 @@ struct AccountPages::State {
     int nextUserCode = 100234;
     bool twoLoginElements = false;
     int dropsAfterCredit = 0;
+    long long startingChips = kStartingChips;
+    std::function<void(const std::string&, int)> propGrant;
 };
 
 namespace {
@@ -121,6 +123,11 @@ long long AccountPages::secondBalance(const std::string& userCode) const {
     return it == state_->accounts.end() ? 0 : it->second.secondBalance;
 }
 
+void AccountPages::setPropGrant(std::function<void(const std::string&, int)> grant) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->propGrant = std::move(grant);
+}
+
 int AccountPages::creditedOrders() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return static_cast<int>(state_->creditedOrders.size());
@@ -133,8 +140,13 @@ std::string AccountPages::accountOf(const std::string& device) {
     made.userCode = std::to_string(state_->nextUserCode++);
     state_->byDevice[device] = made.userCode;
     state_->accounts[made.userCode] = made;
-    server_.setBalance(made.userCode, kStartingChips);
+    server_.setBalance(made.userCode, state_->startingChips);
     return made.userCode;
+}
+
+void AccountPages::setStartingChips(long long chips) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->startingChips = chips;
 }
 
 std::string AccountPages::openAccount(const std::string& mobileCode) {
@@ -214,6 +226,8 @@ Reply AccountPages::verify(const Request& r) {
 
     State::Account account;
     bool drop = false;
+    bool granted = false;
+    std::function<void(const std::string&, int)> grant;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         auto it = state_->accounts.find(userCode);
@@ -221,6 +235,8 @@ Reply AccountPages::verify(const Request& r) {
         if (state_->creditedOrders.insert(order).second) {
             server_.setBalance(userCode, server_.balance(userCode) + product->second.chips);
             it->second.vipLevel += product->second.vipLevels;
+            granted = product->second.prop >= 0;
+            grant = state_->propGrant;
             if (state_->dropsAfterCredit > 0) {
                 --state_->dropsAfterCredit;
                 drop = true;
@@ -228,6 +244,8 @@ Reply AccountPages::verify(const Request& r) {
         }
         account = it->second;
     }
+    // The prop comes from the signed product, once per order.
+    if (granted && grant) grant(userCode, product->second.prop);
     if (drop) return Reply::dropped();
 
     rapidjson::StringBuffer buf;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,12 +44,16 @@ public:
     // The next `times` verifications credit, then drop the connection unanswered.
     void dropAfterCredit(int times = 1);
 
+    // The balance accounts made from now on start with (default kStartingChips).
+    void setStartingChips(long long chips);
     // Finds or makes the account of a device code, as a login would; its user code.
     std::string openAccount(const std::string& mobileCode);
     // "" until the device code has logged in.
     std::string userCodeFor(const std::string& mobileCode) const;
     int vipLevel(const std::string& userCode) const;
     long long secondBalance(const std::string& userCode) const;
+    // Called (user code, prop type) when a credited order's product grants a prop.
+    void setPropGrant(std::function<void(const std::string&, int)> grant);
     // Orders credited so far (each once).
     int creditedOrders() const;
     const std::string& storeKey() const { return storeKey_; }

@@ -10,6 +10,15 @@ GamePages installGamePages(Server& server) {
     pages.logo = LogoPages::install(server);
     pages.room = SlotRoom::install(server);
     pages.spins = SpinHandlers::install(server);
+    pages.props = PropHandlers::install(server);
+    std::weak_ptr<PropHandlers> props = pages.props;
+    pages.accounts->setPropGrant([props](const std::string& user, int type) {
+        if (auto p = props.lock()) p->grant(user, type);
+    });
+    pages.spins->setChipsBonus([props](const std::string& user) {
+        auto p = props.lock();
+        return p && p->inUse(user) == 0;
+    });
     installTablePages(server, pages);
     return pages;
 }

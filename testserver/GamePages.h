@@ -4,6 +4,7 @@
 #include "testserver/AccountPages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
+#include "testserver/PropHandlers.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
 #include "testserver/SocialPages.h"
@@ -20,6 +21,7 @@ struct GamePages {
     std::shared_ptr<LogoPages> logo;
     std::shared_ptr<SlotRoom> room;
     std::shared_ptr<SpinHandlers> spins;
+    std::shared_ptr<PropHandlers> props;  // a purchase's prop and the chips bonus of spins
     std::shared_ptr<WallHandlers> wall;
     std::shared_ptr<SocialPages> social;
 };

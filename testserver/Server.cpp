@@ -459,6 +459,10 @@ private:
 void Server::Impl::accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (ec) return; // closed on stop
+        {
+            std::lock_guard<std::mutex> lock(server.mutex_);
+            ++server.accepted_;
+        }
         std::make_shared<HttpSession>(*this, std::move(socket))->run();
         accept();
     });

@@ -177,6 +177,8 @@ public:
     size_t openSockets() const;
     // Sockets the client closed (close handshake or drop).
     size_t socketsClosedByClient() const;
+    // TCP connections accepted so far (pages, servlets and sockets alike).
+    size_t connectionsAccepted() const;
 
     // Accounts, kept in memory; an unknown player starts with kStartingChips.
     static constexpr long long kStartingChips = 1000000;
@@ -212,6 +214,7 @@ private:
     std::vector<RecordedFrame> frames_;
     std::vector<JoinInfo> joins_;
     size_t closedByClient_ = 0;
+    size_t accepted_ = 0;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -149,6 +149,11 @@ size_t Server::socketsClosedByClient() const {
     return closedByClient_;
 }
 
+size_t Server::connectionsAccepted() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return accepted_;
+}
+
 long long Server::balance(const std::string& userCode) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = balances_.find(userCode);
@@ -188,6 +193,7 @@ void Server::clearRecords() {
     frames_.clear();
     joins_.clear();
     closedByClient_ = 0;
+    accepted_ = 0;
 }
 
 } // namespace testserver

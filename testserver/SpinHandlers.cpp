@@ -18,6 +18,10 @@ struct Outcome {
     std::vector<int> winCells;
     long long win = 0;
     bool scatter = false;
+    long long credit = 0;       // what the balance gains, the win unless a result says otherwise
+    int multiplier = 0;         // "lSMultiple" with "newgetMoney"
+    long long newWin = 0;
+    long long goldMoney = 0;    // "goldcardMoney"
 };
 
 bool number(const rapidjson::Document& d, const char* key, long long& out) {
@@ -51,6 +55,26 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
     case Kind::ThreeCells: run(5, 7, 2); break;
     case Kind::BigWin: run(5, 8, 6); break;
     case Kind::FiveOfAKind: run(5, 9, 10); break;
+    case Kind::ThreeLines:
+        for (int p : {10, 6, 2, 5, 7, 8, 9, 11, 12, 13}) o.view[p] = s;
+        o.lines = {{4, "10,6,2"}, {1, "5,6,7,8,9"}, {2, "10,11,12,13"}};
+        o.winCells = {2, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+        o.win = total * 4;
+        break;
+    case Kind::Multiplier:
+        run(5, 7, 2);
+        o.multiplier = 3;
+        o.newWin = o.win * 3;
+        break;
+    case Kind::GoldCard:
+        run(5, 7, 2);
+        o.goldMoney = 5000;
+        break;
+    case Kind::OddLines:
+        o.lines = {{0, "5,6,7"}, {26, "10,11,12"}, {3, "0,1,2,3,4,9"}};
+        o.winCells = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12};
+        o.win = total * 2;
+        break;
     case Kind::FreeSpins:
         o.view[6] = other(o.view[5]);
         for (int p : {0, 7, 14}) o.view[p] = SpinHandlers::kScatter;
@@ -58,6 +82,7 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
         break;
     default: o.view[6] = other(o.view[5]); break;  // no line
     }
+    o.credit = o.multiplier > 1 ? o.newWin : o.win + o.goldMoney;
     return o;
 }
 
@@ -180,6 +205,11 @@ void SpinHandlers::setCascadeLevels(std::set<std::string> levels) {
     cascadeLevels_ = std::move(levels);
 }
 
+void SpinHandlers::setChipsBonus(std::function<bool(const std::string&)> inUse) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chipsBonus_ = std::move(inUse);
+}
+
 void SpinHandlers::setFreeSpins(const std::string& userCode, int count) {
     std::lock_guard<std::mutex> lock(mutex_);
     free_[userCode] = count;
@@ -234,6 +264,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const bool cascadeLevel = cascadeLevels_.count(join.level) > 0;
     std::mt19937 rng(seed_++);
     const int freeLeft = free_[join.userCode];
+    const auto chipsBonus = chipsBonus_;
     lock.unlock();
 
     switch (result.kind) {
@@ -288,7 +319,8 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         return;
     }
 
-    balance += o.win;
+    const bool propWin = o.win > 0 && chipsBonus && chipsBonus(join.userCode);
+    balance += propWin ? o.win * 2 : o.credit;
     server_.setBalance(join.userCode, balance);
     int freeCount = 0, currentFree = 0;
     long long freeSpinGetMoney = 0;
@@ -330,6 +362,22 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     if (freeSpinGetMoney > 0) {
         w.Key("freeSpinGetMoney");
         w.Int64(freeSpinGetMoney);
+    }
+    if (o.multiplier > 1) {
+        w.Key("lSMultiple");
+        w.Int(o.multiplier);
+        w.Key("newgetMoney");
+        w.Int64(o.newWin);
+    }
+    if (o.goldMoney > 0) {
+        w.Key("goldcardMoney");
+        w.Int64(o.goldMoney);
+    }
+    if (propWin) {
+        w.Key("propType");
+        w.Int(0);
+        w.Key("propNewNum");
+        w.Int64(o.win * 2);
     }
     w.EndObject();
     const std::string answer = envelope(endType, "0001", b.GetString());

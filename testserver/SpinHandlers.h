@@ -38,6 +38,10 @@ public:
             StepReport,   // "0004", then the drawn "gameEnd"
             StepReportThenSilence,
             Duplicate,    // the "gameEnd" twice
+            ThreeLines,   // lines 4 "10,6,2", 1 "5,6,7,8,9", 2 "10,11,12,13", in that (unsorted) order
+            Multiplier,   // line 1 over 5,6,7 with "lSMultiple" 3 and "newgetMoney" 3 x the win (credited)
+            GoldCard,     // line 1 over 5,6,7 with "goldcardMoney" 5000 (credited with the win)
+            OddLines,     // "lineNo" 0 and 26, and a line of six positions
         };
         Result() = default;
         Result(Kind k, std::string c = "", bool total = false, int n = 3)
@@ -61,6 +65,9 @@ public:
     void setCascadeLevels(std::set<std::string> levels);
     void setFreeSpins(const std::string& userCode, int count);
     int freeSpins(const std::string& userCode) const;
+    // Whether the player has the chips bonus (prop 0) in use: winning answers
+    // then carry "propType" 0 and "propNewNum" (twice the win), credited instead.
+    void setChipsBonus(std::function<bool(const std::string& userCode)> inUse);
     int spins() const;          // "gameStart" frames handled
     // Told of each spin that ended with "0001": the player, the balance after
     // it, its kind for the table (2 big win, 8 free-spin award, else 0) and its win.
@@ -95,6 +102,7 @@ private:
     SpinObserver observer_;
     int spins_ = 0;
     int cascadeRequests_ = 0;
+    std::function<bool(const std::string&)> chipsBonus_;
 };
 
 void installSpinHandlers(Server& server);

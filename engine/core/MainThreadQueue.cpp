@@ -10,13 +10,16 @@ MainThreadQueue& MainThreadQueue::instance() {
 void MainThreadQueue::post(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(work));
+    maybePending_.store(true, std::memory_order_release);
 }
 
 void MainThreadQueue::drain() {
+    if (!maybePending_.load(std::memory_order_acquire)) return;
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         batch.swap(queue_);
+        maybePending_.store(false, std::memory_order_relaxed);
     }
     for (auto& work : batch) work();
 }
@@ -29,6 +32,7 @@ size_t MainThreadQueue::pending() const {
 void MainThreadQueue::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.clear();
+    maybePending_.store(false, std::memory_order_relaxed);
 }
 
 } // namespace engine

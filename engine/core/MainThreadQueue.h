@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -20,6 +21,9 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
+    // Whether queue_ may hold work: an empty frame skips the lock, so the
+    // threads that post rarely find it taken.
+    std::atomic<bool> maybePending_{false};
 };
 
 } // namespace engine

@@ -10,6 +10,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "engine/core/Log.h"
+#include "engine/net/NetLimits.h"
+
 namespace engine {
 
 namespace asio = boost::asio;
@@ -34,8 +37,6 @@ struct BeastWebSocketTransport::Core {
 };
 
 namespace {
-
-constexpr size_t kMaxMessage = 64 * 1024 * 1024;
 
 bool isTimeout(const beast::error_code& ec) {
     return ec == beast::error::timeout || ec == asio::error::timed_out;
@@ -117,7 +118,9 @@ private:
         if (ec || closeRequested_) return failConnecting(ec);
         beast::get_lowest_layer(ws_).expires_never();
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-        ws_.read_message_max(kMaxMessage);
+        // Checked against each frame header, so an oversized message is refused
+        // before its payload is read.
+        ws_.read_message_max(kMaxSocketFrameBytes);
         open_ = true;
         emit(SocketEvent::Kind::Open);
         readNext();
@@ -129,6 +132,9 @@ private:
 
     void onRead(beast::error_code ec) {
         if (ec) {
+            if (ec == websocket::error::message_too_big)
+                log("websocket %s:%s%s: message over the %zu-byte cap, closing", url_.host.c_str(), url_.port.c_str(),
+                    UrlParts::firstSegment(url_.target).c_str(), kMaxSocketFrameBytes);
             bool clean = ec == websocket::error::closed || closeRequested_;
             return finish(!clean, 2);
         }

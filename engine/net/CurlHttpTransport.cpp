@@ -7,34 +7,59 @@
 namespace engine {
 namespace {
 std::once_flag gCurlInit;
+// Idle immediate workers kept, with their connections, after a burst.
+constexpr size_t kKeptImmediateWorkers = 4;
+
+long toMillis(double seconds) { return seconds > 0 ? std::max(1L, static_cast<long>(seconds * 1000.0)) : 0L; }
+
+// What one transfer's callbacks share.
+struct Transfer {
+    std::string* body = nullptr;
+    size_t maxBody = 0;
+    bool overCap = false;
+    int attempts = 0;
+    const std::atomic<bool>* abort = nullptr;
+};
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    // Refused as it arrives: the reply never grows past the cap in memory.
+    if (n > t->maxBody - t->body->size()) {
+        t->overCap = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    t->body->append(data, n);
+    return n;
 }
 
 int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* abort = static_cast<const std::atomic<bool>*>(user);
-    return abort && abort->load() ? 1 : 0;
+    auto* t = static_cast<Transfer*>(user);
+    return t->abort && t->abort->load() ? 1 : 0;
 }
 
-long toMillis(double seconds) { return seconds > 0 ? std::max(1L, static_cast<long>(seconds * 1000.0)) : 0L; }
-} // namespace
-
-CurlHttpTransport::CurlHttpTransport() {
-    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl sends a request again, on a new connection, when a reused one closes
+// before any reply byte. The server may have acted on the first copy, so an
+// exchange goes on the wire once, as without reuse: the second attempt is
+// refused and the exchange fails as a lost connection does.
+int beforeRequest(void* user, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(user);
+    return ++t->attempts > 1 ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
-CurlHttpTransport::~CurlHttpTransport() { shutdown(); }
-
-HttpResult CurlHttpTransport::perform(const HttpExchange& ex, const std::atomic<bool>* abort) {
+// One exchange on `curl`, whose connection cache carries over between calls;
+// the handle leaves with its options cleared.
+HttpResult perform(CURL* curl, const HttpExchange& ex, const std::atomic<bool>* abort) {
     HttpResult result;
     auto started = std::chrono::steady_clock::now();
-    CURL* curl = curl_easy_init();
     if (!curl) {
         result.error = "could not start a transfer";
         return result;
     }
+    Transfer t;
+    t.body = &result.body;
+    t.maxBody = ex.maxBodyBytes;
+    t.abort = abort;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_slist* headers = nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, ex.url.c_str());
@@ -43,10 +68,12 @@ HttpResult CurlHttpTransport::perform(const HttpExchange& ex, const std::atomic<
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, beforeRequest);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &t);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, toMillis(ex.connectTimeout));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, toMillis(ex.readTimeout));
     if (ex.method == HttpExchange::Method::Post) {
@@ -66,54 +93,99 @@ HttpResult CurlHttpTransport::perform(const HttpExchange& ex, const std::atomic<
         result.completed = true;
         result.status = status;
     } else {
-        result.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        if (t.overCap) result.error = "reply body over the " + std::to_string(ex.maxBodyBytes) + "-byte cap";
+        else if (t.attempts > 1 && code == CURLE_ABORTED_BY_CALLBACK) result.error = "connection closed before the reply";
+        else result.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
         result.body.clear();
+        result.body.shrink_to_fit();
     }
+    // Options only (they point at this frame's locals); live connections stay.
+    curl_easy_reset(curl);
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
     result.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
 }
 
-void CurlHttpTransport::submit(const HttpExchange& exchange, Done done) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    if (exchange.immediate) {
-        reapFinished();
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        Immediate im;
-        im.finished = finished;
-        im.thread = std::thread([this, exchange, done = std::move(done), finished] {
-            done(perform(exchange, &abort_));
-            finished->store(true);
-        });
-        immediates_.push_back(std::move(im));
-        return;
+struct Handle {
+    CURL* curl = curl_easy_init();
+    ~Handle() {
+        if (curl) curl_easy_cleanup(curl);
     }
-    queue_.emplace_back(exchange, std::move(done));
-    if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
-    wake_.notify_one();
+};
+} // namespace
+
+CurlHttpTransport::CurlHttpTransport() {
+    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void CurlHttpTransport::workerLoop() {
+CurlHttpTransport::~CurlHttpTransport() { shutdown(); }
+
+void CurlHttpTransport::submit(HttpExchange exchange, Done done) {
+    std::condition_variable* wake = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        if (exchange.immediate) {
+            immediates_.emplace_back(std::move(exchange), std::move(done));
+            // Never behind another exchange: a worker per exchange in flight.
+            reapFinished();
+            if (idleImmediateWorkers_ >= immediates_.size()) {
+                wake = &immediateWake_;
+            } else {
+                ImmediateWorker& w = immediateWorkers_.emplace_back();
+                w.thread = std::thread([this, &w] { immediateLoop(&w); });
+            }
+        } else {
+            queue_.emplace_back(std::move(exchange), std::move(done));
+            if (!worker_.joinable()) worker_ = std::thread([this] { queuedLoop(); });
+            else wake = &queuedWake_;
+        }
+    }
+    // Outside the lock, so the woken worker does not wait for it.
+    if (wake) wake->notify_one();
+}
+
+void CurlHttpTransport::queuedLoop() {
+    Handle handle;
     for (;;) {
-        std::pair<HttpExchange, Done> job;
+        Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            queuedWake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (stopping_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        job.second(perform(job.first, &abort_));
+        job.second(perform(handle.curl, job.first, &abort_));
+    }
+}
+
+void CurlHttpTransport::immediateLoop(ImmediateWorker* self) {
+    Handle handle;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (immediates_.empty() && idleImmediateWorkers_ >= kKeptImmediateWorkers) {
+                self->finished = true;  // joined by the next submit or the shutdown
+                return;
+            }
+            ++idleImmediateWorkers_;
+            immediateWake_.wait(lock, [this] { return stopping_ || !immediates_.empty(); });
+            --idleImmediateWorkers_;
+            if (stopping_) return;
+            job = std::move(immediates_.front());
+            immediates_.pop_front();
+        }
+        job.second(perform(handle.curl, job.first, &abort_));
     }
 }
 
 void CurlHttpTransport::reapFinished() {
-    for (auto it = immediates_.begin(); it != immediates_.end();) {
-        if (it->finished->load()) {
+    for (auto it = immediateWorkers_.begin(); it != immediateWorkers_.end();) {
+        if (it->finished) {
             it->thread.join();
-            it = immediates_.erase(it);
+            it = immediateWorkers_.erase(it);
         } else {
             ++it;
         }
@@ -121,20 +193,22 @@ void CurlHttpTransport::reapFinished() {
 }
 
 void CurlHttpTransport::shutdown() {
-    std::list<Immediate> immediates;
+    std::list<ImmediateWorker> immediates;
     std::thread worker;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
         abort_.store(true);
         queue_.clear();
-        immediates.swap(immediates_);
+        immediates_.clear();
+        immediates.swap(immediateWorkers_);
         worker.swap(worker_);
     }
-    wake_.notify_all();
+    queuedWake_.notify_all();
+    immediateWake_.notify_all();
     if (worker.joinable()) worker.join();
-    for (auto& im : immediates)
-        if (im.thread.joinable()) im.thread.join();
+    for (auto& w : immediates)
+        if (w.thread.joinable()) w.thread.join();
 }
 
 } // namespace engine

@@ -12,30 +12,35 @@
 namespace engine {
 
 // libcurl over worker threads: one worker runs the queued exchanges in order,
-// each immediate exchange gets a thread of its own.
+// immediate exchanges run at once on an idle immediate worker (a new one when
+// all are busy; a few stay once a burst is over). Each worker keeps one curl
+// handle for its life, so its connections stay open between exchanges
+// (keep-alive to the same server).
 class CurlHttpTransport : public HttpTransport {
 public:
     CurlHttpTransport();
     ~CurlHttpTransport() override;
-    void submit(const HttpExchange& exchange, Done done) override;
+    void submit(HttpExchange exchange, Done done) override;
     void shutdown() override;
 
-    // Runs one exchange on the calling thread; `abort` stops it early.
-    static HttpResult perform(const HttpExchange& exchange, const std::atomic<bool>* abort);
-
 private:
-    struct Immediate {
+    using Job = std::pair<HttpExchange, Done>;
+    struct ImmediateWorker {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
+        bool finished = false;  // under mutex_
     };
-    void workerLoop();
+    void queuedLoop();
+    void immediateLoop(ImmediateWorker* self);
     void reapFinished();
 
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::pair<HttpExchange, Done>> queue_;
+    std::condition_variable queuedWake_;
+    std::condition_variable immediateWake_;
+    std::deque<Job> queue_;
+    std::deque<Job> immediates_;
     std::thread worker_;
-    std::list<Immediate> immediates_;
+    std::list<ImmediateWorker> immediateWorkers_;
+    size_t idleImmediateWorkers_ = 0;
     bool stopping_ = false;
     std::atomic<bool> abort_{false};
 };

@@ -84,12 +84,13 @@ void HttpClient::submit(HttpRequest* request, bool immediate) {
     ex.connectTimeout = request->hasTimeouts() ? request->getConnectTimeout() : connectTimeout_;
     ex.readTimeout = request->hasTimeouts() ? request->getReadTimeout() : readTimeout_;
     ex.immediate = immediate;
+    ex.maxBodyBytes = request->getMaxBodyBytes();
     inFlight_.emplace(ex.id, RefPtr<HttpRequest>(request));
 
     auto open = deliveryOpen_;
     unsigned long long generation = generation_;
     unsigned long long id = ex.id;
-    transport().submit(ex, [this, open, generation, id](HttpResult result) {
+    transport().submit(std::move(ex), [this, open, generation, id](HttpResult result) {
         if (!open->load()) return;
         MainThreadQueue::instance().post([this, generation, id, r = std::move(result)]() mutable {
             deliver(generation, id, std::move(r));

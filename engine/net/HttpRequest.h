@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/net/NetLimits.h"
 
 namespace engine {
 
@@ -45,6 +46,11 @@ public:
     double getConnectTimeout() const { return connectTimeout_; }
     double getReadTimeout() const { return readTimeout_; }
 
+    // The longest reply body taken (page replies by default); a longer one fails
+    // the request as a lost connection does, before it is held whole.
+    void setMaxBodyBytes(size_t bytes) { maxBodyBytes_ = bytes; }
+    size_t getMaxBodyBytes() const { return maxBodyBytes_; }
+
 private:
     Type type_ = Type::Get;
     std::string url_;
@@ -55,6 +61,7 @@ private:
     bool hasTimeouts_ = false;
     double connectTimeout_ = 0;
     double readTimeout_ = 0;
+    size_t maxBodyBytes_ = kMaxHttpBodyBytes;
 };
 
 } // namespace engine

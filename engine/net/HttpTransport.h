@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/net/NetLimits.h"
+
 namespace engine {
 
 // A plain copy of a request, safe to hand to another thread.
@@ -15,6 +17,7 @@ struct HttpExchange {
     double connectTimeout = 0;   // seconds
     double readTimeout = 0;      // seconds for the whole exchange
     bool immediate = false;      // false: queued behind earlier queued requests
+    size_t maxBodyBytes = kMaxHttpBodyBytes;  // a longer reply fails the exchange
 };
 
 struct HttpResult {
@@ -33,7 +36,7 @@ public:
     using Done = std::function<void(HttpResult)>;
     virtual ~HttpTransport() = default;
     // Runs the exchange and calls `done` exactly once, from any thread.
-    virtual void submit(const HttpExchange& exchange, Done done) = 0;
+    virtual void submit(HttpExchange exchange, Done done) = 0;
     // Aborts what runs, drops what waits (without calling `done`), joins threads.
     virtual void shutdown() = 0;
 };

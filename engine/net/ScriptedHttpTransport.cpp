@@ -32,7 +32,7 @@ void ScriptedHttpTransport::when(const std::string& urlPart, Answer answer) {
     rules_.emplace_back(urlPart, std::move(answer));
 }
 
-void ScriptedHttpTransport::submit(const HttpExchange& exchange, Done done) {
+void ScriptedHttpTransport::submit(HttpExchange exchange, Done done) {
     if (down_) return;
     size_t index = records_.size();
     records_.push_back({exchange, false, false});

@@ -49,7 +49,7 @@ public:
     // Indexes of exchanges not yet answered.
     std::vector<size_t> waiting() const;
 
-    void submit(const HttpExchange& exchange, Done done) override;
+    void submit(HttpExchange exchange, Done done) override;
     void shutdown() override;
 
 private:

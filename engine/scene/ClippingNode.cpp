@@ -54,7 +54,8 @@ void ClippingNode::onVisit() {
     if (!stencil_) return;
     // The stencil only masks; a render texture must not record it as a draw.
     RenderTexture::PauseRecording pause;
-    stencil_->visit();
+    RefPtr<Node> stencil = stencil_;  // its visit may replace the stencil
+    stencil->visit();
 }
 
 } // namespace engine

@@ -54,6 +54,7 @@ void Node::addChild(Node* child, int localZOrder) {
     // The newest arrival goes after every child of the same or a lower z-order.
     auto at = std::upper_bound(children_.begin(), children_.end(), localZOrder,
                                [](int z, const Node* c) { return z < c->localZOrder_; });
+    childWalk_.beforeEdit(children_);
     children_.insert(at, child);
     if (cascadeOpacity_) child->updateDisplayedOpacity(displayedOpacity_);
     if (cascadeColor_) child->updateDisplayedColor(displayedColor_);
@@ -77,6 +78,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::sortChildren() {
+    childWalk_.beforeEdit(children_);
     std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
         if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
         return a->orderOfArrival_ < b->orderOfArrival_;
@@ -105,6 +107,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     // onExit may have removed it already.
     it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;
+    childWalk_.beforeEdit(children_);
     children_.erase(it);
     child->parent_ = nullptr;
     child->release();
@@ -357,11 +360,9 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::visit() {
     onVisit();
-    std::vector<Node*> copy = children_;
-    for (Node* c : copy) c->retain();
-    for (Node* c : copy)
+    childWalk_.walk(children_, [this](Node* c) {
         if (c->parent_ == this) c->visit();
-    for (Node* c : copy) c->release();
+    });
 }
 
 void Node::collectInDrawOrder(std::vector<Node*>& out) {

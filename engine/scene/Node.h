@@ -6,6 +6,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
+#include "engine/scene/NodeListWalk.h"
 
 namespace engine {
 
@@ -172,6 +173,7 @@ protected:
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
+    NodeListWalk childWalk_;  // told before every change to children_
     int localZOrder_ = 0;
     unsigned orderOfArrival_ = 0;
     int tag_ = kInvalidTag;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/net/UrlParts.h"
 
 namespace engine {
 namespace {
@@ -37,6 +38,13 @@ State& state() {
     return s;
 }
 
+// A base URL the clients can reach: absolute, with a host, of the set's schemes.
+bool usableBase(const std::string& url, bool socket) {
+    UrlParts parts;
+    if (!UrlParts::parse(url, parts)) return false;
+    return socket ? parts.scheme == "ws" || parts.scheme == "wss" : parts.scheme == "http" || parts.scheme == "https";
+}
+
 ResetHook hook(5, [](const EnginePaths&) { Settings::reset(); }, [] { Settings::reset(); });
 } // namespace
 
@@ -50,6 +58,11 @@ struct SettingsReader {
         return s;
     }
 
+    static void refuse(Settings& s, const std::string& key, const char* why) {
+        log("settings: \"%s\" %s, not usable", key.c_str(), why);
+        s.unusable_.push_back(key);
+    }
+
     static bool readText(const rapidjson::Value& root, const char* key, std::string& out, Settings& s) {
         auto it = root.FindMember(key);
         if (it == root.MemberEnd()) {
@@ -58,7 +71,7 @@ struct SettingsReader {
         }
         s.named_ |= bitOf(key);
         if (!it->value.IsString() || it->value.GetStringLength() == 0) {
-            log("settings: \"%s\" is not a text, keeping the default", key);
+            refuse(s, key, "is not a text or is empty");
             return false;
         }
         out.assign(it->value.GetString(), it->value.GetStringLength());
@@ -74,24 +87,35 @@ struct SettingsReader {
         }
         s.named_ |= bitOf(key);
         if (!it->value.IsObject()) {
-            log("settings: \"%s\" is not an object, keeping the default", key);
+            refuse(s, key, "is not an object");
             return;
         }
         const char* names[] = {"page", "service", "socket"};
         std::string* fields[] = {&out.page, &out.service, &out.socket};
         for (int i = 0; i < 3; ++i) {
+            const std::string field = std::string(key) + "." + names[i];
             auto m = it->value.FindMember(names[i]);
-            if (m == it->value.MemberEnd() || !m->value.IsString() || m->value.GetStringLength() == 0) {
-                log("settings: \"%s.%s\" missing or not a text, keeping the default", key, names[i]);
+            if (m == it->value.MemberEnd()) {
+                log("settings: no \"%s\", keeping the default", field.c_str());
                 continue;
             }
-            fields[i]->assign(m->value.GetString(), m->value.GetStringLength());
+            if (!m->value.IsString()) {
+                refuse(s, field, "is not a text");
+                continue;
+            }
+            std::string url(m->value.GetString(), m->value.GetStringLength());
+            if (!usableBase(url, i == 2)) {
+                refuse(s, field, i == 2 ? "is not an absolute ws or wss URL" : "is not an absolute http or https URL");
+                continue;
+            }
+            *fields[i] = std::move(url);
             s.set_ |= bitOf(key);
         }
     }
 
     static bool load(const std::string& path, Settings& s) {
         s.source_.clear();
+        s.unusable_.clear();
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             log("settings: file not readable, keeping the defaults");

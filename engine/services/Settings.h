@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -12,8 +13,13 @@ struct ServerSet {
 
 // The build's settings and their run-time override: a JSON file with the keys
 // "signingKey", "storeKey", "servers" and "testServers" (objects with "page",
-// "service", "socket"). A missing file or a missing or wrongly typed key keeps
-// that key's default and logs the key's name. Values are never logged.
+// "service", "socket"). A missing file or a key (or URL) the file leaves out
+// keeps that key's default. A key the file names but the reader cannot take
+// (not a text, empty, not an object, a URL that is not absolute http/https for
+// "page" and "service" or ws/wss for "socket") keeps its default too and is
+// listed in `unusable()`: the programs refuse to run with such a file, since
+// the default would silently sign for or reach the wrong server. Logs name the
+// key, never its value.
 class Settings {
 public:
     // The settings in force. The first call after start or a test reset reads
@@ -38,6 +44,9 @@ public:
     // whether its value was taken (for "servers"/"testServers": at least one URL).
     bool fileNames(const std::string& key) const;
     bool fileSets(const std::string& key) const;
+    // Keys the file named but could not be used ("signingKey", "servers.page",
+    // "testServers"...), in file order of the reader; empty when all were usable.
+    const std::vector<std::string>& unusable() const { return unusable_; }
     // The file that was read, empty when none.
     const std::string& sourcePath() const { return source_; }
 
@@ -47,6 +56,7 @@ private:
     ServerSet servers_;
     ServerSet testServers_;
     std::string source_;
+    std::vector<std::string> unusable_;
     unsigned named_ = 0;
     unsigned set_ = 0;
     friend struct SettingsReader;

@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kConnectSeconds = 10;
 constexpr double kDownloadSeconds = 300;
+// One asset file; the version and manifest files keep the page replies' cap.
+constexpr size_t kMaxAssetBytes = 64 * 1024 * 1024;
 
 std::mutex& baseMutex() {
     static std::mutex m;
@@ -217,13 +219,14 @@ bool UpdateManager::emit(UpdateEvent::Code code, const std::string& assetId, flo
     return true;
 }
 
-void UpdateManager::fetch(const std::string& url, std::function<void(HttpResponse*)> done) {
+void UpdateManager::fetch(const std::string& url, std::function<void(HttpResponse*)> done, size_t maxBytes) {
     HttpRequest* request = HttpRequest::create();
     request->setRequestType(HttpRequest::Type::Get);
     request->setUrl(url);
     request->setTag("update");
     // The game's short page time-outs must not cut a large file off.
     request->setTimeouts(kConnectSeconds, kDownloadSeconds);
+    request->setMaxBodyBytes(maxBytes);
     std::weak_ptr<int> alive = alive_;
     request->setResponseCallback([this, alive, done = std::move(done)](HttpClient*, HttpResponse* response) {
         if (alive.expired() || letGo_) return;
@@ -351,7 +354,7 @@ void UpdateManager::nextAsset() {
         nextAsset();
         return;
     }
-    fetch(assetUrl(path), [this, path](HttpResponse* r) { onAsset(path, r); });
+    fetch(assetUrl(path), [this, path](HttpResponse* r) { onAsset(path, r); }, kMaxAssetBytes);
 }
 
 std::string UpdateManager::assetTarget(const std::string& path) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/net/NetLimits.h"
 #include "engine/update/Manifest.h"
 
 namespace engine {
@@ -110,7 +111,8 @@ private:
     bool emit(UpdateEvent::Code code, const std::string& assetId, float percent = 0, const std::string& message = {});
     bool letGo() const;
 
-    void fetch(const std::string& url, std::function<void(HttpResponse*)> done);
+    void fetch(const std::string& url, std::function<void(HttpResponse*)> done,
+               size_t maxBytes = kMaxHttpBodyBytes);
     void onVersion(HttpResponse* response);
     void fetchManifest();
     void onManifest(HttpResponse* response);

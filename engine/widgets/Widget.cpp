@@ -272,18 +272,20 @@ void Widget::setContentSize(const Size& size) {
 // --- renderers ---
 
 void Widget::addRenderer(Node* renderer) {
-    if (renderer) renderers_.emplace_back(renderer);
+    if (!renderer) return;
+    rendererWalk_.beforeEdit(renderers_);
+    renderers_.emplace_back(renderer);
 }
 
 void Widget::removeRenderer(Node* renderer) {
+    rendererWalk_.beforeEdit(renderers_);
     renderers_.erase(std::remove_if(renderers_.begin(), renderers_.end(),
                                     [&](const RefPtr<Node>& r) { return r.get() == renderer; }),
                      renderers_.end());
 }
 
 void Widget::visit() {
-    std::vector<RefPtr<Node>> copy = renderers_;
-    for (auto& r : copy) r->visit();
+    rendererWalk_.walk(renderers_, [](Node* r) { r->visit(); });
     Node::visit();
 }
 

@@ -161,6 +161,7 @@ protected:
     ClickCallback clickCallback_;
     TouchListener* listener_ = nullptr;  // retained
     std::vector<RefPtr<Node>> renderers_;
+    NodeListWalk rendererWalk_;  // told before every change to renderers_
     friend class ScrollView;
 };
 

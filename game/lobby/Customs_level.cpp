@@ -52,13 +52,20 @@ std::string tileName(int index) { return "btn_level" + std::to_string(index); }
 
 namespace {
 int lastEntered = 0;
+Customs_level::RoomDecision decision;
 engine::ResetHook resetHook(110, [](const engine::EnginePaths&) {
     Customs_level::isInsingle = false;
     lastEntered = 0;
+    decision = {};
 });
+
+void decide(Customs_level::RoomDecision::Kind kind, int level, int need = 0, int had = 0) {
+    decision = {kind, level, need, had, decision.serial + 1};
+}
 } // namespace
 
 int Customs_level::lastEnteredLevel() { return lastEntered; }
+const Customs_level::RoomDecision& Customs_level::lastRoomDecision() { return decision; }
 
 Customs_level* Customs_level::create(CustomsScene* lobby) { return engine::createAutoreleased<Customs_level>(lobby); }
 
@@ -307,7 +314,11 @@ void Customs_level::bindRoom(Widget* t) {
 
 void Customs_level::onRoomTouch(engine::Ref* sender, Widget::TouchEventType type) {
     auto* t = dynamic_cast<Node*>(sender);
-    if (!t || t->getChildByName("LevelLock")) return;
+    if (!t) return;
+    if (t->getChildByName("LevelLock")) {
+        if (type == Widget::TouchEventType::Ended) decide(RoomDecision::Kind::Locked, t->getTag() + 1);
+        return;
+    }
     switch (type) {
     case Widget::TouchEventType::Began:
         clickSound();
@@ -335,6 +346,7 @@ void Customs_level::click_Toslot(engine::Ref* sender) {
         if (it != slot.asValueMap().end()) need = it->second.asInt();
     }
     if (ZQMData::getInstance()->money < need) {
+        decide(RoomDecision::Kind::TooFewChips, t->getTag() + 1, need, ZQMData::getInstance()->money);
         csDialog* dialog = csDialog::create(DialogTips);
         if (!dialog) return;
         char text[96];
@@ -347,6 +359,7 @@ void Customs_level::click_Toslot(engine::Ref* sender) {
     const int level = t->getTag() + 1;
     AppStatistics::send(stts_main_customs, std::to_string(level).c_str());
     lastEntered = level;
+    decide(RoomDecision::Kind::Entered, level);
     if (GameScene* root = GameScene::getInstance()) root->swithToGameLoad(level, "-1", ZQMData::Multi);
 }
 

@@ -30,6 +30,15 @@ public:
     static bool isInsingle;
     // The level of the last room this run entered through the loader, 0 for none.
     static int lastEnteredLevel();
+    // What the panel decided on the last released room tap; `serial` counts taps.
+    struct RoomDecision {
+        enum class Kind { None, Entered, Locked, TooFewChips };
+        Kind kind = Kind::None;
+        int level = 0;
+        int need = 0, had = 0;  // TooFewChips: the room's "needMoney" and the balance
+        unsigned serial = 0;
+    };
+    static const RoomDecision& lastRoomDecision();
 
     static Customs_level* create(CustomsScene* lobby);
     virtual bool init(CustomsScene* lobby);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/slot/ZQAnimation.h"
 
 namespace {
 
@@ -67,6 +68,15 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     // Each class fills its case here when it is built, e.g.
     //   case Screen::Shop: { auto* s = Shop::create(); if (s && args.flag) s->ShowVIP(); return s; }
     switch (screen) {
+    case Screen::ZQAnimation: {
+        auto* effects = new ::ZQAnimation();
+        if (!effects->init()) {
+            effects->release();
+            return nullptr;
+        }
+        effects->autorelease();
+        return effects;
+    }
     default:
         notBuiltYet(className(screen));
         return nullptr;

@@ -32,6 +32,8 @@
 #include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
 #include "game/slot/SlotUserPel.h"
+#include "game/slot/ZQAnimation.h"
+#include "game/slot/ZQLine.h"
 #include "game/ui/Loading.h"
 #include "game/ui/ZQLbl.h"
 #include "game/ui/csDialog.h"
@@ -103,12 +105,16 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     type_ = type;
     LevData::Init(this);
     ZQMData::getInstance()->setCurrentLevels(level, type);
-    // winCounter_: ZQAnimation at kWinCounterZ arrives with the win counters.
+    winCounter_ = new ZQAnimation();
+    winCounter_->init();
+    winCounter_->autorelease();
+    addChild(winCounter_, kWinCounterZ);
     engine::Random::seed(static_cast<uint32_t>(engine::Clock::nowMillis()));
 
     ZQNotification::add(this, &Slot::MSG_ToCustoms, "N_TOCUSTOMS");
     ZQNotification::add(this, &Slot::MSG_FreeRollEnable, "N_FREEROLLENABLE");
     ZQNotification::add(this, &Slot::MSG_ListCallback, "N_SLOTFINISHCALLBACK");
+    ZQNotification::add(this, &Slot::MSG_ShowCardWin, "N_SHOWCARDWINARRAY");
     addSeatObservers();
 
     auto& frames = engine::SpriteFrameCache::instance();
@@ -322,7 +328,7 @@ void Slot::LineTouchEvent(engine::Ref*, Widget::TouchEventType type) {
 
 void Slot::showLinePreview() {
     removeChildByTag(kLinePreviewTag);
-    // ZQLine::create(lines, true) at z 1, tag 24, arrives with the paylines.
+    if (ZQLine* preview = ZQLine::create(lines_, true)) addChild(preview, kLinePreviewZ, kLinePreviewTag);
 }
 
 std::string Slot::getCurrentBet() const { return std::to_string(spinBet_); }
@@ -468,12 +474,16 @@ void Slot::onEnterTransitionDidFinish() {
     ZQLayer::onEnterTransitionDidFinish();
     ZQSound::getInstance()->playrEffic(effic_SlotEnter);
     if (slotBg_) {
-        slotBg_->runAction(engine::Ease::in(
-            engine::Parallel::create({engine::Move::to(0.3f, {0, 0}), engine::Fade::to(0.3f, 255)}), 2.0f));
+        // The line layer takes the reel area's world corner, so it is made once the move has ended.
+        slotBg_->runAction(engine::Sequence::create(
+            {engine::Ease::in(engine::Parallel::create(
+                                  {engine::Move::to(kEntryMove, {0, 0}), engine::Fade::to(kEntryMove, 255)}),
+                              2.0f),
+             engine::Call::create([this] { makeLineLayer(); })}));
     }
     if (auto* panel = dynamic_cast<engine::Layout*>(slotPanel_))
         panel->setClippingType(engine::Layout::ClippingType::Scissor);
-    // Payline layer on "Image_slot_bg" at z 1, "christmas" lights: their Parts.
+    // "christmas" lights: their own feature.
 }
 
 void Slot::onExit() {

@@ -18,6 +18,7 @@ class Node;
 class Touch;
 } // namespace engine
 
+class DrawLines;
 class SlotMachine;
 class ZQAnimation;
 class SlotUserPel;
@@ -30,24 +31,22 @@ class cs_select_panel;
 // animation, leaving the level and rejoining after a lost socket.
 //
 // Open seams (each filled by the class or step named; nothing stands in):
-//   winCounter_  ZQAnimation, the win counter (z 5): the count-ups and effects
-//                of the queue steps, quickChip, the chip flights of endMoney,
-//                Gold_Romve (its caller, the double-up game, comes later)
-//   ForeachCardWin    the win-line display: true counts as one finished pass
 //   showEndAni        the cascade animation: "vampire" and "Pirates" send the
 //                next step at once (the reels keep the landed symbols)
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them); showBigCard adds nothing yet
 //   SlotScreens  the popups of the seats, the wall and its queues (its list)
 //   Level_vip_act
-//   propIcon_    PropIcon and PropLayer
+//   propIcon_    PropIcon, the one opener of showPropLayer
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
-//   showLinePreview   ZQLine at tag 24 (the line button only counts)
 //   "btn_menu_btn"    no handler until the in-level menu
 //   jackpot labels, red moon, lantern meter, treasure map, lights, table chat
-//   ShowGuess         adds no ZQGuess yet
-// Observers now: "N_TOCUSTOMS" and "N_FREEROLLENABLE"; the others arrive with
-// the handlers they call.
+//   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
+// Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
+// (DrawLines on "Image_slot_bg"), the win-line display, the line preview
+// (ZQLine at tag 24) and the props list (PropLayer at z 7).
+// Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK" and
+// "N_SHOWCARDWINARRAY"; the others arrive with the handlers they call.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -55,6 +54,13 @@ public:
     static constexpr int kLeftTableZ = 10;
     static constexpr int kRefuseZ = 10;
     static constexpr int kWinCounterZ = 5;
+    static constexpr int kLineLayerZ = 1;
+    static constexpr int kLinePreviewZ = 1;
+    static constexpr int kPropLayerZ = 7;
+    static constexpr float kLineOverhang = 20.0f;
+    static constexpr float kEntryMove = 0.3f;
+    static constexpr float kChipFlyDelay = 0.3f;
+    static constexpr float kChipFlyTime = 0.4f;
     static constexpr float kRejoinTimeout = 15.0f;
     static constexpr const char* kRefuseName = "roomRefused";
     static constexpr const char* kRejoinFailName = "rejoinRefused";
@@ -148,6 +154,19 @@ public:
     void ForeachCardWin(bool show);
     void showEndAni();
 
+    // The win lines (SlotLines.cpp).
+    // Draws a win line on the payline layer; nothing before the layer exists
+    // or in the themes that show no lines ("vampire", "romanholiday").
+    void drawline(int lineNo, std::vector<int>& positions, bool clear);
+    void drawlineClear();
+    void ShowCardWin_Array();
+    void MSG_ShowCardWin(engine::Ref* object);
+    // The props list at z 7; the prop icon opens it.
+    void showPropLayer();
+    ZQAnimation* getWinCounter() const { return winCounter_; }
+    DrawLines* getDrawLines() const { return drawLines_; }
+    size_t getLineIndex() const { return lineIndex_; }
+
     // --- seats, the wall and the popups it opens (SlotSeats.cpp) ---
     static constexpr int kRequestZ = 6;
     static constexpr int kLaiseeTag = 179;
@@ -192,6 +211,10 @@ private:
     void leaveRegistries();
     void refuseRoom();
     void showLinePreview();
+    void makeLineLayer();
+    // World points the chips fly to and fall at.
+    engine::Vec2 balancePoint() const;
+    engine::Vec2 chipPilePoint() const;
     void updateBetLabels();
     void setLabelNub(engine::Node* label, int value, int mode);
     void onRejoinAnswer(rapidjson::Document& document);
@@ -235,8 +258,10 @@ private:
     engine::Widget* stopButton_ = nullptr;
     engine::Widget* guessButton_ = nullptr;
 
-    // Seams, null until their classes exist.
-    ZQAnimation* winCounter_ = nullptr;
+    // Collaborators; the seams stay null until their classes exist.
+    ZQAnimation* winCounter_ = nullptr;  // child at kWinCounterZ
+    DrawLines* drawLines_ = nullptr;     // child of "Image_slot_bg", after the entry move
+    size_t lineIndex_ = 0;               // the win line shown next
     SlotMachine* machine_ = nullptr;
     SlotUserPel* ownSeat_ = nullptr;
     Customs_Wall* otherSeats_ = nullptr;

@@ -1,16 +1,17 @@
 // The table's spin and its presentation queue: the spin button, the request,
 // the answers, the reels' landing and the steps that show the result.
 //
-// Steps whose effects belong to features not built yet do their bookkeeping
-// (flags, sums, lists) and continue through continueQueue(): the win counter's
-// count-ups and effects ("TypeGoldShow", "TypePropsChips", "TypeMultipleOld",
-// "TypeGetCardLevRew", "TypeBigWin", "TypeFiveLine", "Jackpotwin",
-// "TypeFreeShow", "TypeFreeMul", "TypeFreeMulBack", "TypePropsChipsEffect",
-// "TypeMultipleEffect"), the sticky wilds, treasure map, bonus games, dragon
-// and prop jackpots, offers, prompts, red envelopes, feedback, free-spin total
-// and share popups, level-up, the mega-win break and the card-panel steps.
 // Built here: "TypeFinish", "TypeCardFree", "TypeCardBonus", "win",
-// "TypeGetCardLevTip"; "TypeCardLevRew" in SlotSeats.cpp.
+// "TypeGetCardLevTip", and the win counter's count-ups "TypeGoldShow" (with the
+// chip pile and the win-line display), "TypePropsChips", "TypeMultipleOld" and
+// "TypeGetCardLevRew", which end by the counter's step end.
+// Steps whose effects belong to features not built yet do their bookkeeping
+// (flags, sums, lists) and continue through continueQueue(): the win effects
+// ("TypeBigWin", "TypeFiveLine", "Jackpotwin", "TypeFreeShow", "TypeFreeMul",
+// "TypeFreeMulBack", "TypePropsChipsEffect", "TypeMultipleEffect", "break"),
+// the sticky wilds, treasure map, bonus games, dragon and prop jackpots,
+// offers, prompts, red envelopes, feedback, free-spin total and share popups,
+// level-up and the card-panel steps. "TypeCardLevRew" is in SlotSeats.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
@@ -33,6 +34,7 @@
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/SlotUserPel.h"
+#include "game/slot/ZQAnimation.h"
 #include "game/ui/csDialog.h"
 
 using engine::Widget;
@@ -82,7 +84,9 @@ void Slot::startTouchEvent(engine::Ref* sender, Widget::TouchEventType type) {
         scaleTo(button, 1, 0.05f);
         scaleTo(betIcon_, 1, 0.05f);
         switch (spin_.onRelease(queue_.current())) {
-        case SpinState::Release::QuickChip: break;  // the count-up's fast-forward comes with the win counter
+        case SpinState::Release::QuickChip:
+            if (winCounter_) winCounter_->quickChip();
+            break;
         case SpinState::Release::CascadeNow: showEndAni(); break;
         case SpinState::Release::None: break;
         }
@@ -159,9 +163,17 @@ void Slot::NetWorking(float) {
 void Slot::actionFinish() { NetWorking(0); }
 
 void Slot::endMoney() {
-    // The chip flights to the own seat come with the win counter and the seat.
-    if (spin_.messageType == SpinState::kStart) spin_.winSum = 0;
-    else ZQNotification::post("N_SETMONEY");
+    const engine::Vec2 target = balancePoint();
+    if (spin_.messageType == SpinState::kStart) {
+        spin_.winSum = 0;
+        if (winCounter_) {
+            winCounter_->ChipsEndMove(kChipFlyDelay, target, kChipFlyTime, 0, spin_.totalBet);
+            winCounter_->RemoveChipdown(target);
+        }
+    } else {
+        if (winCounter_) winCounter_->RemoveChipdown(target);
+        ZQNotification::post("N_SETMONEY");
+    }
     if (spin_.lineDisplay) ForeachCardWin(false);
     else ZQNotification::post("N_SETMONEY");
     spin_.lineDisplay = false;
@@ -179,8 +191,12 @@ void Slot::FrashAttribute() {
 
 bool Slot::finishRollOrShow(int flag, bool on) { return spin_.finishRollOrShow(flag, on); }
 
-void Slot::Gold_Romve(int) {
-    // The double-up settlement counts chips up on the win counter, not built yet.
+void Slot::Gold_Romve(int win) {
+    if (!winCounter_) return;
+    // Opened outside the queue: the count's end must not post a step end, so
+    // the won branch passes a callback that does nothing.
+    if (win != 0) winCounter_->ShowGetChips(spin_.totalBet, spin_.winSum, win, [] {});
+    else winCounter_->ShowGetChips(spin_.totalBet, -spin_.winSum, 0, [this] { endMoney(); });
 }
 
 // --- answers ---
@@ -340,17 +356,27 @@ void Slot::runStep(const std::string& step) {
         s.bigWin = false;
     } else if (step == "TypePropsChips") {
         countUp();
-        s.winSum = s.winSum - s.win + s.propResults[0];
+        const int prop = s.propResults[0];
+        s.winSum = s.winSum - s.win + prop;
+        if (winCounter_) return winCounter_->ShowGetChips(s.totalBet, prop - s.win, s.winSum, nullptr);
     } else if (step == "TypeMultipleOld") {
         s.winSum += s.newWin - s.win;
         countUp();
+        if (winCounter_) return winCounter_->ShowGetChips(s.totalBet, s.newWin - s.win, s.winSum, nullptr);
     } else if (step == "TypeGetCardLevRew") {
-        s.winSum += ReplyRead::getInt(s.storedReply, "goldcardMoney");
+        const int gold = ReplyRead::getInt(s.storedReply, "goldcardMoney");
+        s.winSum += gold;
         countUp();
+        if (winCounter_) return winCounter_->ShowGetChips(s.totalBet, gold, s.winSum, nullptr);
     } else if (step == "TypeGoldShow" || step == "TypeMultiple") {
         countUp();
         s.multiplier = 0;
+        if (winCounter_) {
+            winCounter_->ShowGetChips(s.totalBet, s.win, s.winSum, nullptr);
+            if (step == "TypeGoldShow") winCounter_->ShowChipdown(chipPilePoint());
+        }
         ForeachCardWin(true);
+        if (winCounter_) return;
     } else if (step == "TypeDragonJackpot") {
         s.lanternPositions.clear();
     }
@@ -395,18 +421,6 @@ void Slot::showOtherCardWin(int kind) {
     lines.clear();
     if (!machine_) return continueQueue();
     machine_->showCardEffect(cells, [] { ZQNotification::post("N_SLOTFINISHCALLBACK"); }, false);
-}
-
-void Slot::ForeachCardWin(bool show) {
-    // The line display comes with the paylines; a start counts as one finished pass.
-    if (!show) {
-        ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(false));
-        return;
-    }
-    if (spin_.isCascade() && spin_.finishRollOrShow(1, true)) {
-        spin_.queueAtEnd = spin_.linesShown = false;
-        showEndAni();
-    }
 }
 
 void Slot::showEndAni() {

@@ -102,9 +102,9 @@ protected:
 TEST_F(SeatsE2E, TwoPlayersSeeEachOtherSpinLikeAndLeave) {
     TestHost host;
     const std::string a = ZQMData::getInstance()->userCode;
-    root->swithToGameLoad(1, "-1", ZQMData::Multi);
-    ASSERT_TRUE(pumpUntil([this] { return table() != nullptr && table()->getWall() != nullptr; }, 10));
+    ASSERT_NE(join(1), nullptr);
     Customs_Wall* wall = table()->getWall();
+    ASSERT_NE(wall, nullptr);
     EXPECT_EQ(wall->getOwnPosition(), 0);
 
     Child demo;

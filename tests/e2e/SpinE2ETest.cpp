@@ -40,12 +40,6 @@ protected:
         user = ZQMData::getInstance()->userCode;
     }
     void installMore() override { spins = SpinHandlers::install(server); }
-    Slot* join(int level) {
-        root->swithToGameLoad(level, "-1", ZQMData::Multi);
-        EXPECT_TRUE(pumpUntil([this] { return table() != nullptr; }, 10));
-        advance(0.5);  // the entry animation
-        return table();
-    }
     int money() const { return ZQMData::getInstance()->money; }
     long long serverMoney() const { return server.balance(user); }
     size_t requests(const char* type) const {

@@ -43,6 +43,13 @@ protected:
     bool inLobby() const {
         return root->getScreenMode() == GameScene::ModeLobby && root->getCurrentScreen() != nullptr;
     }
+    // Enters a Multi level from the lobby and waits out the table's entry move.
+    Slot* join(int level) {
+        root->swithToGameLoad(level, "-1", ZQMData::Multi);
+        if (!pumpUntil([this] { return table() != nullptr; }, 10)) return nullptr;
+        advance(0.5);
+        return table();
+    }
     SlotScene* slotScene() const { return dynamic_cast<SlotScene*>(root->getCurrentScreen()); }
     Slot* table() const { return slotScene() ? slotScene()->getSlot() : nullptr; }
 

@@ -145,6 +145,16 @@ TEST_F(AccountPagesTest, CreditsTheSignedProductOncePerOrder) {
     EXPECT_EQ(pages->vipLevel(user), 2);
 }
 
+TEST_F(AccountPagesTest, AGrantedPropIsAddedOncePerOrderFromTheSignedProduct) {
+    const std::string user = userOf("dev-prop");
+    std::vector<std::pair<std::string, int>> grants;
+    pages->setPropGrant([&grants](const std::string& u, int type) { grants.emplace_back(u, type); });
+    verify(payBody(user, purchase("TEST.0101", "offer_499"), "", "", "0"));  // no prop, whatever "AdProp" says
+    verify(payBody(user, purchase("TEST.0102", "offer_prop_199")));
+    verify(payBody(user, purchase("TEST.0102", "offer_prop_199")));  // the same order again
+    EXPECT_EQ(grants, (std::vector<std::pair<std::string, int>>{{user, 3}}));
+}
+
 TEST_F(AccountPagesTest, RefusesWhatDoesNotCheck) {
     const std::string user = userOf("dev-b");
     // An order whose signature holds a "+", which a raw body would turn into a space.

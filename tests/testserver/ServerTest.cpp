@@ -10,7 +10,9 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/WebSocket.h"
 #include "engine/services/Settings.h"
+#include "testserver/PropHandlers.h"
 #include "testserver/Server.h"
+#include "testserver/SpinHandlers.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/EngineTest.h"
 
@@ -372,6 +374,87 @@ TEST_F(TestServer, LogsNoSecretsWhenVerbose) {
     for (const std::string& secret : {loud.signatureFor("1"), loud.signatureFor("USER55"), std::string("USER55"),
                                       loud.signingKey(), std::string("userCode")})
         EXPECT_FALSE(captured.contains(secret)) << secret;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TestServer, PropsAreListedAndUsedForTheSignedPlayerOnly) {
+    auto props = testserver::PropHandlers::install(server);
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u21", "0");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    ws->send(R"({"WebType":"CheckPropList","userCode":"someone"})");
+    ws->send(R"({"WebType":"OpenProp","prizeNumber":4})");  // none owned
+    ws->send(R"({"WebType":"OpenProp","prizeNumber":0})");
+    ws->send(R"({"WebType":"OpenProp","prizeNumber":5})");  // one is in use
+    ws->send(R"({"WebType":"OpenProp","prizeNumber":"0"})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 6; }));
+    EXPECT_EQ(log.messages[1],
+              R"({"WebType":"CheckPropList","code":"0001","msg":"","param":{"propList":[)"
+              R"({"propType":0,"propName":"Chips bonus","surplusNum":2,"isopen":0},)"
+              R"({"propType":4,"propName":"Jackpot multiplier","surplusNum":0,"isopen":0},)"
+              R"({"propType":5,"propName":"Free-spin multiplier","surplusNum":1,"isopen":0}]}})");
+    EXPECT_EQ(log.messages[2], R"({"WebType":"OpenProp","code":"0002","msg":"You have no such prop","param":{}})");
+    EXPECT_EQ(log.messages[3], R"({"WebType":"OpenProp","code":"0001","msg":"","param":{"propType":0}})");
+    EXPECT_EQ(log.messages[4], R"({"WebType":"OpenProp","code":"0002","msg":"A prop is already in use","param":{}})");
+    EXPECT_STREQ(parse(log.messages[5])["code"].GetString(), "0002");
+    EXPECT_EQ(props->inUse("u21"), 0);
+    EXPECT_EQ(props->props("u21")[0].count, 1);
+    EXPECT_EQ(props->inUse("someone"), -1);
+    EXPECT_EQ(props->frames().size(), 5u);
+    // Reply shapes on demand.
+    props->setShape(testserver::PropHandlers::Shape::ListNotArray);
+    ws->send(R"({"WebType":"CheckPropList"})");
+    props->clearInUse("u21");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 7; }));
+    EXPECT_TRUE(parse(log.messages[6])["param"]["propList"].IsObject());
+    props->setShape(testserver::PropHandlers::Shape::NumbersAsStrings);
+    ws->send(R"({"WebType":"OpenProp","prizeNumber":0})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 8; }));
+    EXPECT_EQ(log.messages[7], R"({"WebType":"OpenProp","code":"0001","msg":"","param":{"propType":"0"}})");
+    props->setShape(testserver::PropHandlers::Shape::NoParam);
+    props->clearInUse("u21");
+    ws->send(R"({"WebType":"OpenProp","prizeNumber":5})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 9; }));
+    EXPECT_EQ(log.messages[8], R"({"WebType":"OpenProp","code":"0001","msg":""})");
+}
+
+TEST_F(TestServer, ScriptedLineResultsAndTheChipsBonus) {
+    using Kind = testserver::SpinHandlers::Result::Kind;
+    auto spins = testserver::SpinHandlers::install(server);
+    bool bonus = false;
+    spins->setChipsBonus([&bonus](const std::string&) { return bonus; });
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u22", "0");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    server.setBalance("u22", 100000);
+    for (Kind k : {Kind::ThreeLines, Kind::Multiplier, Kind::GoldCard, Kind::OddLines, Kind::ThreeCells})
+        spins->push({k});
+    for (int i = 0; i < 5; ++i) {
+        if (i == 4) bonus = true;
+        ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == static_cast<size_t>(i + 2); }));
+    }
+    auto p = [&](int i) { return parse(log.messages[i + 1]); };
+    auto lines = [](const rapidjson::Document& d) {
+        std::string out;
+        for (const auto& l : d["param"]["viewLine"].GetArray())
+            out += std::to_string(l["lineNo"].GetInt()) + ":" + l["areaArray"].GetString() + " ";
+        return out;
+    };
+    EXPECT_EQ(lines(p(0)), "4:10,6,2 1:5,6,7,8,9 2:10,11,12,13 ");
+    EXPECT_EQ(p(0)["param"]["getMoney"].GetInt64(), 10000);
+    EXPECT_EQ(p(1)["param"]["lSMultiple"].GetInt(), 3);
+    EXPECT_EQ(p(1)["param"]["newgetMoney"].GetInt64(), 3 * p(1)["param"]["getMoney"].GetInt64());
+    EXPECT_EQ(p(2)["param"]["goldcardMoney"].GetInt64(), 5000);
+    EXPECT_EQ(lines(p(3)), "0:5,6,7 26:10,11,12 3:0,1,2,3,4,9 ");
+    EXPECT_EQ(p(4)["param"]["propType"].GetInt(), 0);
+    EXPECT_EQ(p(4)["param"]["propNewNum"].GetInt64(), 10000);
+    // Credited: 10000, 15000 (newgetMoney), 5000 + 5000, 5000, 10000 (the prop value); five stakes of 2500.
+    EXPECT_EQ(server.balance("u22"), 100000 - 5 * 2500 + 10000 + 15000 + 10000 + 5000 + 10000);
+    EXPECT_EQ(p(4)["param"]["totalMoney"].GetInt64(), server.balance("u22"));
 }
 
 } // namespace

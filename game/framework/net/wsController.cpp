@@ -81,8 +81,15 @@ bool wsController::wsLogin(const std::string& suffix, std::function<void()> onOp
     return true;
 }
 
-void wsController::sendMsg(const std::string&, const std::string& text) {
-    if (socket_) socket_->send(text);
+void wsController::sendMsg(const std::string& type, const std::string& text) {
+    if (!socket_) return;
+    if (socket_->getReadyState() == engine::WebSocket::State::Open) ++sent_[type];
+    socket_->send(text);
+}
+
+int wsController::sentCount(const std::string& type) const {
+    auto it = sent_.find(type);
+    return it == sent_.end() ? 0 : it->second;
 }
 
 void wsController::sendMsg(const std::string& type, const rapidjson::Value& frame) {

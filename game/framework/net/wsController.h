@@ -59,6 +59,9 @@ public:
     static std::string FindWebType(const rapidjson::Value& frame);
 
     engine::WebSocket* getSocket() const { return socket_.get(); }
+    // Frames of a `type` handed to an open socket this run (what a driver or a
+    // test counts as requests sent).
+    int sentCount(const std::string& type) const;
     size_t clientCount() const { return clients_.size(); }
 
     void onOpen(engine::WebSocket* ws) override;
@@ -76,4 +79,5 @@ private:
     std::unordered_map<std::string, wsDelegate*> clients_;  // not owned
     std::function<void()> openCallback_;
     engine::RefPtr<engine::WebSocket> socket_;
+    std::unordered_map<std::string, int> sent_;
 };

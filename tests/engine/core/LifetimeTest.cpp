@@ -26,6 +26,15 @@ public:
     ~Probe() override {
         if (destroyed_) *destroyed_ = true;
     }
+    // Run by the next visit of this node (a visit-time update such as a layout pass).
+    std::function<void()> onNextVisit;
+    std::vector<std::string>* visits = nullptr;
+
+protected:
+    void onVisit() override {
+        if (visits) visits->push_back(getName());
+        if (auto f = std::move(onNextVisit)) f();
+    }
 
 private:
     bool* destroyed_ = nullptr;
@@ -66,7 +75,7 @@ protected:
 };
 
 enum class Victim { Self, Parent, Screen };
-enum class Trigger { Touch, Schedule, Action, MainThreadWork };
+enum class Trigger { Touch, Schedule, Action, MainThreadWork, Visit };
 
 struct Case {
     Victim victim;
@@ -119,6 +128,10 @@ TEST_P(RemoveInsideCallback, DestroyedRightAfterTheCallbackReturns) {
         runFrames(1);
         break;
     }
+    case Trigger::Visit:
+        node->onNextVisit = remove;
+        runFrames(1);
+        break;
     }
     runFrames(1);
     EXPECT_TRUE(ranToEnd);
@@ -135,7 +148,43 @@ INSTANTIATE_TEST_SUITE_P(AllTriggers, RemoveInsideCallback,
                                            Case{Victim::Parent, Trigger::Schedule},
                                            Case{Victim::Screen, Trigger::Schedule}, Case{Victim::Self, Trigger::Action},
                                            Case{Victim::Parent, Trigger::Action}, Case{Victim::Screen, Trigger::Action},
-                                           Case{Victim::Self, Trigger::MainThreadWork}));
+                                           Case{Victim::Self, Trigger::MainThreadWork},
+                                           Case{Victim::Self, Trigger::Visit}, Case{Victim::Parent, Trigger::Visit},
+                                           Case{Victim::Screen, Trigger::Visit}));
+
+// The visit walks each child list in place; edits made from inside it take
+// effect as if the walk had held a copy of the list taken when it started.
+TEST_F(LifetimeTest, EditsFromInsideAVisitLeaveThatVisitOnTheListItStartedWith) {
+    std::vector<std::string> visits;
+    bool destroyedA = false, destroyedC = false;
+    Probe* p[4];
+    const char* names[] = {"a", "b", "c", "d"};
+    bool* flags[] = {&destroyedA, nullptr, &destroyedC, nullptr};
+    node->removeFromParent();
+    for (int i = 0; i < 4; ++i) {
+        p[i] = Probe::make(flags[i]);
+        p[i]->setName(names[i]);
+        p[i]->visits = &visits;
+        screen->addChild(p[i]);
+    }
+    Probe* e = Probe::make(nullptr);
+    e->setName("e");
+    e->visits = &visits;
+    p[1]->onNextVisit = [&] {
+        p[0]->removeFromParent();  // visited already
+        p[2]->removeFromParent();  // not reached yet: skipped
+        screen->addChild(e);       // waits for the next frame
+        p[3]->setLocalZOrder(-1);  // moved first: still visited once, in the old order
+        EXPECT_FALSE(destroyedA) << "kept until the walk ends";
+    };
+    runFrames(1);
+    EXPECT_EQ(visits, (std::vector<std::string>{"a", "b", "d"}));
+    EXPECT_TRUE(destroyedA);
+    EXPECT_TRUE(destroyedC);
+    visits.clear();
+    runFrames(1);
+    EXPECT_EQ(visits, (std::vector<std::string>{"d", "b", "e"}));
+}
 
 TEST_F(LifetimeTest, SchedulesMadeOffStageWaitUntilTheNodeEnters) {
     int calls = 0;

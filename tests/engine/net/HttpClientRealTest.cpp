@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/NetLimits.h"
 #include "testserver/Server.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/EngineTest.h"
@@ -170,6 +171,111 @@ TEST_F(HttpReal, LogHoldsNoBodyPageOrReply) {
         << captured.text();
     for (const char* secret : {"BODYSECRET", "secretpage", "REPLYSECRET", "signature refused", "userCode"})
         EXPECT_FALSE(captured.contains(secret)) << secret;
+}
+
+TEST_F(HttpReal, QueuedAndImmediateRequestsKeepTheirConnections) {
+    for (int round = 0; round < 3; ++round) {
+        Completion post, get;
+        client()->send(makeRequest(HttpRequest::Type::Post, server.pageBase() + "p.asp", "a=1", &post));
+        ASSERT_TRUE(wait(post));
+        client()->sendImmediate(makeRequest(HttpRequest::Type::Get, server.pageBase() + "TXImag/100001.jpeg", "", &get));
+        ASSERT_TRUE(wait(get));
+        EXPECT_TRUE(post.succeeded && get.succeeded);
+    }
+    EXPECT_EQ(server.connectionsAccepted(), 2u) << "one for the queue's worker, one for the immediate one";
+}
+
+// The server reads the request on a kept connection, then closes it unanswered.
+// libcurl on its own would send it again on a new connection, and the server
+// would act on it twice.
+TEST_F(HttpReal, ARequestLostOnAKeptConnectionFailsAndIsNotSentAgain) {
+    Completion first, lost, after;
+    client()->send(makeRequest(HttpRequest::Type::Post, server.pageBase() + "a.asp", "a=1", &first));
+    ASSERT_TRUE(wait(first));
+    ASSERT_TRUE(first.succeeded);
+    server.setPageFault("buy.asp", Fault::of(Fault::Kind::Close));
+    client()->send(makeRequest(HttpRequest::Type::Post, server.pageBase() + "buy.asp", "a=1", &lost));
+    ASSERT_TRUE(wait(lost));
+    EXPECT_FALSE(lost.succeeded);
+    EXPECT_EQ(lost.code, 0);
+    EXPECT_FALSE(lost.error.empty());
+    EXPECT_EQ(server.count("buy.asp"), 1);
+    server.clearFaults();
+    client()->send(makeRequest(HttpRequest::Type::Post, server.pageBase() + "buy.asp", "a=1", &after));
+    ASSERT_TRUE(wait(after));
+    EXPECT_TRUE(after.succeeded) << after.error;
+    EXPECT_EQ(server.count("buy.asp"), 2);
+}
+
+// A reply body longer than the request's cap fails the request the way a lost
+// connection does, with one log line naming the page's host and the cap, and
+// the client goes on.
+TEST_F(HttpReal, RepliesOverTheBodyCapFailAndTheClientGoesOn) {
+    struct Case {
+        const char* name;
+        size_t bodyBytes;
+        size_t cap;  // 0: the default
+        bool succeeds;
+    };
+    const size_t cap = engine::kMaxHttpBodyBytes;
+    const Case cases[] = {
+        {"one byte over the page cap", cap + 1, 0, false},
+        {"sixteen times the page cap", 16 * cap, 0, false},
+        {"exactly the page cap", cap, 0, true},
+        {"a download's own larger cap", cap + 1, cap + 1, true},
+        {"a smaller cap of its own", 100, 99, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setPageHandler("big.asp", [&c](const testserver::Request&) {
+            return testserver::Reply::raw(200, std::string(c.bodyBytes, 'x'), "application/json");
+        });
+        engine::LogCapture captured;
+        Completion big, next;
+        auto* r = makeRequest(HttpRequest::Type::Post, server.pageBase() + "big.asp", "a=1", &big);
+        if (c.cap) r->setMaxBodyBytes(c.cap);
+        client()->send(r);
+        ASSERT_TRUE(wait(big, 20));
+        EXPECT_EQ(big.succeeded, c.succeeds) << big.error;
+        if (c.succeeds) {
+            EXPECT_EQ(big.body.size(), c.bodyBytes);
+        } else {
+            EXPECT_EQ(big.code, 0);
+            EXPECT_TRUE(big.body.empty());
+            const std::string capText = std::to_string(c.cap ? c.cap : cap);
+            EXPECT_NE(big.error.find(capText), std::string::npos) << big.error;
+            EXPECT_TRUE(captured.contains("http POST 127.0.0.1:" + std::to_string(server.port()) + "/Velkor -> failed"))
+                << captured.text();
+            EXPECT_TRUE(captured.contains(capText)) << captured.text();
+            EXPECT_FALSE(captured.contains("xxxx"));
+        }
+        client()->send(makeRequest(HttpRequest::Type::Post, server.pageBase() + "a.asp", "a=1", &next));
+        ASSERT_TRUE(wait(next));
+        EXPECT_TRUE(next.succeeded) << next.error;
+    }
+}
+
+// More immediate requests in flight than idle workers kept: each still runs at
+// once, and after a burst the next one finds its workers again.
+TEST_F(HttpReal, ImmediateRequestsNeverWaitForOneAnotherAcrossBursts) {
+    server.setPageFault("slow.asp", Fault::delay(1.5));
+    for (int burst = 0; burst < 2; ++burst) {
+        SCOPED_TRACE(burst);
+        std::vector<Completion> slow(7);
+        Completion quick;
+        for (auto& c : slow)
+            client()->sendImmediate(makeRequest(HttpRequest::Type::Get, server.pageBase() + "slow.asp", "", &c));
+        client()->sendImmediate(makeRequest(HttpRequest::Type::Get, server.pageBase() + "quick.asp", "", &quick));
+        ASSERT_TRUE(wait(quick));
+        EXPECT_TRUE(quick.succeeded) << quick.error;
+        for (auto& c : slow) EXPECT_FALSE(c.called) << "the quick one waited for a slow one";
+        ASSERT_TRUE(pumpUntil([&] {
+            for (auto& c : slow)
+                if (!c.called) return false;
+            return true;
+        }, 10));
+        for (auto& c : slow) EXPECT_TRUE(c.succeeded) << c.error;
+    }
 }
 
 } // namespace

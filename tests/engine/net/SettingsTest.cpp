@@ -1,5 +1,7 @@
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "engine/services/Settings.h"
 #include "tests/support/EngineTest.h"
 
+using engine::ServerSet;
 using engine::Settings;
 
 namespace {
@@ -64,10 +67,43 @@ TEST_F(SettingsFile, FileOverridesKeyByKeyAndBadKeysKeepTheirDefault) {
         EXPECT_EQ(s.fileNames(n.key), n.named);
         EXPECT_EQ(s.fileSets(n.key), n.set);
     }
+    // Named but unusable keys are listed for the programs to refuse; a left-out URL is not.
+    EXPECT_EQ(s.unusable(), (std::vector<std::string>{"signingKey", "servers.service", "testServers"}));
     for (const char* key : {"signingKey", "servers.service", "servers.socket", "testServers"})
         EXPECT_TRUE(captured.contains(key)) << key;
     EXPECT_FALSE(captured.contains("TOPSECRETSTORE"));
     EXPECT_FALSE(captured.contains("4000"));
+}
+
+TEST_F(SettingsFile, BaseUrlsMustBeAbsoluteWithTheirSetsSchemes) {
+    using Field = std::string ServerSet::*;
+    struct Case {
+        const char* name;
+        Field field;
+        const char* url;
+        bool usable;
+    };
+    const Field page = &ServerSet::page, service = &ServerSet::service, socket = &ServerSet::socket;
+    for (Case c : {Case{"page", page, "http://127.0.0.1:4000/Velkor/", true},
+                   Case{"page", page, "https://games.example/", true},
+                   Case{"service", service, "HTTP://127.0.0.1:8080", true},
+                   Case{"socket", socket, "wss://games.example/ws/", true},
+                   Case{"socket", socket, "ws://127.0.0.1:9/Velkor/websocket/", true}, Case{"page", page, "", false},
+                   Case{"page", page, "/Velkor/", false}, Case{"page", page, "127.0.0.1:4000/Velkor/", false},
+                   Case{"page", page, "ftp://127.0.0.1/", false}, Case{"page", page, "ws://127.0.0.1/", false},
+                   Case{"service", service, "http:///x", false}, Case{"service", service, "http://host:99999/", false},
+                   Case{"service", service, "http://ho st/", false}, Case{"socket", socket, "http://127.0.0.1/", false},
+                   Case{"socket", socket, "ws://user@127.0.0.1/", false}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.url);
+        std::string json = std::string(R"({"testServers":{")") + c.name + R"(":")" + c.url + R"("}})";
+        ASSERT_TRUE(Settings::load(write("u.json", json)));
+        const Settings& s = Settings::get();
+        EXPECT_EQ(s.testServers().*c.field, c.usable ? std::string(c.url) : Settings::defaults().testServers().*c.field);
+        ASSERT_EQ(s.unusable().size(), c.usable ? 0u : 1u);
+        if (!c.usable) {
+            EXPECT_EQ(s.unusable()[0], std::string("testServers.") + c.name);
+        }
+    }
 }
 
 TEST_F(SettingsFile, MissingOrBrokenFilesKeepEveryDefault) {

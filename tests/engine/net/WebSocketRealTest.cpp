@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/core/Log.h"
+#include "engine/net/NetLimits.h"
 #include "engine/net/WebSocket.h"
 #include "testserver/Server.h"
 #include "tests/engine/net/NetTestSupport.h"
@@ -152,6 +153,66 @@ TEST_F(SocketReal, LogHoldsNoPathOrFrame) {
          {std::string("USER4242"), server.signatureFor("USER4242"), std::string("FRAMESECRET"),
           std::string("websocket/"), std::string("gameOpen")})
         EXPECT_FALSE(captured.contains(secret)) << secret;
+}
+
+// A message over the cap, whole or in pieces each under it, is refused from the
+// frame headers: an error event, the close, one log line naming the host and
+// the cap; a new socket then works.
+TEST_F(SocketReal, MessagesOverTheCapAreAnErrorAndANewSocketWorks) {
+    const size_t cap = engine::kMaxSocketFrameBytes;
+    struct Case {
+        const char* name;
+        size_t bytes;
+        size_t pieceSize;  // 0: one frame
+    };
+    const Case cases[] = {
+        {"one frame over the cap", cap + 1, 0},
+        {"sixteen times the cap", 16 * cap, 0},
+        {"pieces under the cap adding up over it", cap + 1, cap / 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setMessageHandler("big", [&c](testserver::SocketPeer& peer, const rapidjson::Document&) {
+            std::string text(c.bytes, 'x');
+            if (c.pieceSize) peer.sendFragmented(text, c.pieceSize);
+            else peer.send(text);
+        });
+        engine::LogCapture captured;
+        log = SocketLog();
+        if (ws) ws->release();
+        ASSERT_TRUE(connect(roomUrl()));
+        ASSERT_TRUE(waitFor("msg"));
+        ws->send(R"({"WebType":"big"})");
+        ASSERT_TRUE(waitFor("close", 20));
+        EXPECT_EQ(log.kinds(), (Strings{"open", "msg", "error:2", "close"}));
+        EXPECT_TRUE(captured.contains("127.0.0.1:" + std::to_string(server.port()) + "/Velkor: message over the " +
+                                      std::to_string(cap) + "-byte cap"))
+            << captured.text();
+        EXPECT_FALSE(captured.contains("xxxx"));
+
+        log = SocketLog();
+        ws->release();
+        ASSERT_TRUE(connect(roomUrl()));
+        ASSERT_TRUE(waitFor("msg"));
+        ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 2; }));
+        EXPECT_NE(log.messages[1].find("gameEnd"), std::string::npos);
+        ws->close();
+        ASSERT_TRUE(waitFor("close"));
+    }
+}
+
+TEST_F(SocketReal, AMessageOfExactlyTheCapArrives) {
+    const size_t cap = engine::kMaxSocketFrameBytes;
+    server.setMessageHandler("big", [cap](testserver::SocketPeer& peer, const rapidjson::Document&) {
+        peer.send(std::string(cap, 'y'));
+    });
+    ASSERT_TRUE(connect(roomUrl()));
+    ASSERT_TRUE(waitFor("msg"));
+    ws->send(R"({"WebType":"big"})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 2; }, 20));
+    EXPECT_EQ(log.messages[1].size(), cap);
+    EXPECT_EQ(ws->getReadyState(), WebSocket::State::Open);
 }
 
 } // namespace

@@ -12,76 +12,11 @@
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
-#include "tests/game/slot/SlotTestSupport.h"
+#include "tests/game/slot/SlotSpinSupport.h"
 
 namespace {
 
-using engine::InputSimulator;
-
-std::string view(int n, int first) {
-    std::string s = "[";
-    for (int i = 0; i < n; ++i)
-        s += (i ? "," : "") + std::string("{\"cardId\":") + std::to_string(1 + (first + i) % 10) + "}";
-    return s + "]";
-}
-
-std::string with(std::string text, const std::string& from, const std::string& to) {
-    size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
-std::string gameEnd(const std::string& code, const std::string& param, const std::string& type = "gameEnd") {
-    return R"({"WebType":")" + type + R"(","code":")" + code + R"(","msg":"","param":)" + param + "}";
-}
-
-class SlotSpinTest : public SlotSceneTest {
-protected:
-    Slot* table(const std::string& reply = roomState(), int level = 1) {
-        EXPECT_TRUE(wsController::getInstance()->wsLogin("100234/1/-1/0/abc", nullptr));
-        conn = socket->count() - 1;
-        socket->accept(conn);
-        rapidjson::Document doc = parse(reply);
-        SlotScene* scene = SlotScene::create(level, doc, ZQMData::Multi);
-        root->showScreen(scene, GameScene::ModeSlot, false);
-        runFrames(2);
-        return scene->getSlot();
-    }
-    engine::Node* node(const char* name) { return SlotFunction::seekNodeByName(root, name); }
-    void press() { InputSimulator::press(InputSimulator::centreOf(node("btn_start"))); }
-    void release(bool inside = true) {
-        engine::Vec2 at = InputSimulator::centreOf(node("btn_start"));
-        if (!inside) at = {at.x + 400, at.y + 400};
-        InputSimulator::release(at);
-    }
-    void tapSpin() {
-        press();
-        runFrames(1);
-        release();
-        runFrames(1);
-    }
-    std::vector<std::string> requests() const {
-        std::vector<std::string> out;
-        for (const auto& f : socket->at(conn).sent)
-            if (f.find("\"gameStart\"") != std::string::npos || f.find("\"gameCalculation\"") != std::string::npos)
-                out.push_back(f);
-        return out;
-    }
-    void answer(const std::string& text) {
-        socket->message(conn, text);
-        runFrames(1);
-    }
-    // Runs until the reels rest and the queue has given the spin button back.
-    void settle(double seconds = 3.0) { advance(seconds); }
-    size_t tagged(int tag) {
-        size_t n = 0;
-        for (engine::Node* c : slot->getChildren())
-            if (c->getTag() == tag) ++n;
-        return n;
-    }
-    Slot* slot = nullptr;
-    size_t conn = 0;
-};
+using namespace slottest;
 
 TEST_F(SlotSpinTest, ASpinDebitsSendsLandsAndGivesTheControlsBack) {
     slot = table();
@@ -96,7 +31,7 @@ TEST_F(SlotSpinTest, ASpinDebitsSendsLandsAndGivesTheControlsBack) {
     ASSERT_EQ(requests(), std::vector<std::string>{R"({"WebType":"gameStart","lineNum":25,"betNum":100})"});
     answer(gameEnd("0001", R"({"totalMoney":130000,"getMoney":7500,"viewSet":)" + view(15, 3) +
                                R"(,"viewLine":[{"lineNo":1,"areaArray":"5,6,7"}]})"));
-    settle();
+    settle(5.0);  // the reels land, then the win counts for its count time
     EXPECT_EQ(data->money, 130000);
     SlotMachine* m = slot->getMachine();
     for (int p = 0; p < 15; ++p) EXPECT_EQ(m->getCardByPos(p)->getCode(), 1 + (3 + p) % 10) << p;
@@ -256,7 +191,7 @@ TEST_F(SlotSpinTest, ACascadeChainSendsOneRequestPerAnswer) {
         answer(R"({"WebType":"gameCalculation","msg":"","param":{"totalMoney":122500,"getMoney":100,"viewSet":)" +
                view(20, step) + R"(,"viewLine":[{"lineNo":1,"areaArray":"5,6,7"}],"newView":[{"Point":5,"value":2}]}})");
         balances.push_back(data->money);
-        advance(2.5);
+        advance(4.0);  // landing, the count and one pass of the line display
         EXPECT_EQ(requests().size(), static_cast<size_t>(step + 2)) << step;
         EXPECT_FALSE(slot->isSpinButtonEnabled());
     }
@@ -278,8 +213,12 @@ TEST_F(SlotSpinTest, CardLevelTipClosesOnATapOrAfterFiveSeconds) {
     advance(0.6);
     answer(gameEnd("0001", R"({"totalMoney":1,"getMoney":100,"goldcardMoney":40,"viewSet":)" + view(15, 0) +
                                R"(,"viewLine":[{"lineNo":1,"areaArray":"5,6,7"}]})"));
-    advance(2.0);
-    engine::Node* tip = SlotFunction::seekNodeByName(slot, "Panel_1");
+    // The tip follows the two count-ups ("TypeGoldShow", "TypeGetCardLevRew").
+    engine::Node* tip = nullptr;
+    for (int i = 0; i < 100 && !tip; ++i) {
+        advance(0.1);
+        tip = SlotFunction::seekNodeByName(slot, "Panel_1");
+    }
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(ZQMData::getInstance()->getFirstCardLevTip(), 1);
     EXPECT_FALSE(slot->isSpinButtonEnabled());  // waits for the tip

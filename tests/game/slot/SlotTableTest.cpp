@@ -16,6 +16,7 @@
 #include "game/framework/ZQNotification.h"
 #include "game/slot/LevData.h"
 #include "game/slot/Slot.h"
+#include "game/slot/ZQLine.h"
 #include "game/slot/SlotScene.h"
 #include "tests/game/slot/SlotTestSupport.h"
 
@@ -85,7 +86,15 @@ TEST_F(SlotTableTest, BetAndLineButtonsFromTheRoomState) {
     tapIn(slot, "btn_line");
     EXPECT_EQ(lineText(slot), "2");
     EXPECT_EQ(text(slot, "lbl_betNum"), "400");
-    EXPECT_EQ(slot->getChildByTag(Slot::kLinePreviewTag), nullptr);
+    // Each press leaves one preview, of the line just added.
+    size_t previews = 0;
+    for (engine::Node* c : slot->getChildren())
+        if (c->getTag() == Slot::kLinePreviewTag) ++previews;
+    EXPECT_EQ(previews, 1u);
+    auto* preview = dynamic_cast<ZQLine*>(slot->getChildByTag(Slot::kLinePreviewTag));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->getLineNo(), 2);
+    EXPECT_EQ(preview->getLocalZOrder(), Slot::kLinePreviewZ);
     // "viewSet" and the other keys wait in the stored reply for their Parts.
     EXPECT_TRUE(slot->checkLevelData("tablesize"));
     EXPECT_FALSE(slot->checkLevelData("puzzleSum"));
