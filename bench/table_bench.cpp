@@ -1,6 +1,7 @@
 // One frame of a full Multi table, the busiest screen of the game: six seats,
-// two balances rolling, a like and a gift in flight.
+// two balances rolling, a like and a gift in flight, the win counter counting.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "game/slot/Slot.h"
 #include "game/slot/SlotScene.h"
 #include "game/slot/SlotUserPel.h"
+#include "game/slot/ZQAnimation.h"
 
 namespace {
 
@@ -63,16 +65,26 @@ void BM_FullMultiTableFrame(benchmark::State& state) {
     root->showScreen(scene, GameScene::ModeSlot, false);
     engine::Engine::runFrame(0.025f);
     Customs_Wall* wall = scene->getSlot()->getWall();
+    ZQAnimation* counter = scene->getSlot()->getWinCounter();
+    if (!wall || !counter) return state.SkipWithError("no wall or win counter");
     int round = 0;
-    // Every second (40 frames) the table gets new balances, a like and a gift.
+    // Every second (40 frames) the table gets new balances, a like, a gift and a count.
     auto arm = [&] {
         ++round;
         wall->getSeats()[2]->setMoney(300000 + round * 7919, 4, 4);
         wall->getSeats()[4]->setMoney(500000 - round * 4099, 4, 4);
         wall->showlikesAni(wall->getSeats()[3].get(), wall->getSeats()[5].get());
         wall->ShowGiveGift(wall->getSeats()[1].get(), wall->getSeats()[5].get(), "rose", "0", "");
+        counter->ShowGetChips(100, 250000, 250000 + round, nullptr);
     };
     arm();
+    // What a frame visits: every node of the running scene.
+    std::function<int(engine::Node*)> count = [&](engine::Node* n) {
+        int c = 1;
+        for (engine::Node* child : n->getChildren()) c += count(child);
+        return c;
+    };
+    state.counters["nodes"] = count(root);
     int frame = 0;
     for (auto _ : state) {
         if (++frame % 40 == 0) {

@@ -17,6 +17,8 @@
 #include "game/slot/Slot.h"
 #include "game/slot/SlotScreens.h"
 #include "game/slot/SlotUserPel.h"
+#include "engine/scene/Label.h"
+#include "game/slot/ZQAnimation.h"
 
 namespace {
 int asNumber(const std::string& text) {
@@ -165,8 +167,11 @@ void Slot::ShowAttention() { spin_.followReward = true; }
 
 void Slot::showCardLevRew() {
     if (!otherSeats_) return continueQueue();
-    // The win counter's chip label takes over as the target with the win counter.
-    const engine::Vec2 target = ownSeat_ ? ownSeat_->getCentreInWorld() : engine::Vec2();
+    // Into the win counter's chip label, else the own seat.
+    engine::Node* label = winCounter_ ? winCounter_->getChiplbl() : nullptr;
+    const engine::Vec2 target = label ? SlotFunction::convertWorldByPoint(label, {0.5f, 0.5f})
+                                : ownSeat_ ? ownSeat_->getCentreInWorld()
+                                           : engine::Vec2();
     // The wall posts the step's end.
     otherSeats_->showAbsorbUserEffect(ReplyRead::getInt(spin_.storedReply, "goldcardMoney"), target);
 }

@@ -20,6 +20,7 @@
 #include "engine/widgets/Timeline.h"
 #include "engine/widgets/UILabelParent.h"
 #include "engine/widgets/Widget.h"
+#include "game/economy/ZQProps.h"
 #include "game/framework/JsonData.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
@@ -279,9 +280,13 @@ engine::Node* SlotUserPel::playOverHead(const char* file, bool skipInBackground)
 
 void SlotUserPel::showPropEffect(int propType) {
     engine::Node* effect = playOverHead("effect/UPropEf.csb", false);
-    if (!effect) return;
-    // The prop icon (ZQProps) joins "iconPel" with the props list.
-    (void)propType;
+    engine::Node* holder = effect ? SlotFunction::seekNodeByName(effect, "iconPel") : nullptr;
+    engine::Node* icon = holder ? ZQProps::create(propType) : nullptr;
+    if (!icon) return;
+    icon->setAnchorPoint({0.5f, 0.5f});
+    const engine::Size fit(effect->getContentSize().width * 0.6f, effect->getContentSize().height * 0.6f);
+    SlotFunction::ScaleBySizeHold(icon, fit);
+    holder->addChild(icon);
 }
 
 void SlotUserPel::showLevelUpEffect() { playOverHead("effect/ULevUpEf.csb", true); }

@@ -432,6 +432,14 @@ TEST_F(SlotSeatsTest, EffectsOverTheHeadPlayAndGoNoneOverTheOwnSeatAndOnlyThePro
     push("effects_LevelUp", "0001", R"({"sendSeatSize":3})");
     push("effects_OpenProp", "0001", R"({"sendSeatSize":3,"PropType":2})");
     EXPECT_EQ(effects(seat(3)), 2u);
+    // The prop's icon sits in the effect's "iconPel"; a kind without an icon shows the effect alone.
+    engine::Node* prop = seat(3)->getTarget()->getChildByName("UPropEf");
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(SlotFunction::seekNodeByName(prop, "iconPel")->getChildren().size(), 1u);
+    push("effects_OpenProp", "0001", R"({"sendSeatSize":4,"PropType":9})");
+    prop = seat(4)->getTarget()->getChildByName("UPropEf");
+    ASSERT_NE(prop, nullptr);
+    EXPECT_TRUE(SlotFunction::seekNodeByName(prop, "iconPel")->getChildren().empty());
     advance(1.1);  // the timelines last 60 frames
     EXPECT_EQ(effects(seat(3)), 0u);
     push("effects_LevelUp", "0001", R"({"sendSeatSize":1})");
