@@ -36,6 +36,8 @@ class cs_select_panel;
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them); showBigCard adds nothing yet
 //   SlotScreens  the popups of the seats, the wall and its queues (its list)
+//   getJaskPotText    null until the jackpot label (the seats do not show it)
+//   "N_Experience"    the experience prop's flight to the own seat
 //   Level_vip_act
 //   propIcon_    PropIcon, the one opener of showPropLayer
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
@@ -44,9 +46,11 @@ class cs_select_panel;
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
-// (ZQLine at tag 24) and the props list (PropLayer at z 7).
-// Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK" and
-// "N_SHOWCARDWINARRAY"; the others arrive with the handlers they call.
+// (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
+// wall of the other players (SlotSeats.cpp).
+// Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
+// "N_SHOWCARDWINARRAY" and the seat's "N_SETMONEY", "N_SETNAME", "N_SETCHIP",
+// "NSETHEAD", "N_Experience", "N_LAISEE"; the others arrive with their handlers.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
