@@ -32,6 +32,17 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+// A reply that is JSON, but nested far deeper than any reader should follow:
+// `head` opens the envelope ("{" or "{\"WebType\":..,").
+std::string deepEnvelope(const std::string& head) {
+    constexpr size_t kDepth = 200000;
+    return head + "\"code\":\"0001\",\"msg\":\"\",\"param\":" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}";
+}
+
+} // namespace
+
+namespace {
 const std::string kPagePrefix = "/Velkor/";
 const std::string kSocketPrefix = "/Velkor/websocket/";
 const std::string kStaticPrefix = "/hotupdate/";
@@ -305,6 +316,9 @@ void WsSession::onFrame(std::string text, bool binary) {
         case Fault::Kind::NoAnswer: return;
         case Fault::Kind::Close: self->drop(); return;
         case Fault::Kind::NotJson: self->send({"not json {", OutFrame::Mode::Text}); return;
+        case Fault::Kind::DeepJson:
+            self->send({deepEnvelope("{\"WebType\":\"" + type + "\","), OutFrame::Mode::Text});
+            return;
         case Fault::Kind::Empty200: self->send({"", OutFrame::Mode::Text}); return;
         case Fault::Kind::Status500: return;
         case Fault::Kind::Code: {
@@ -381,6 +395,7 @@ private:
             case Fault::Kind::Empty200: return self->respond(Reply::raw(200, "", "application/json"), r);
             case Fault::Kind::NotJson:
                 return self->respond(Reply::raw(200, "<html>busy</html>", "text/html"), r);
+            case Fault::Kind::DeepJson: return self->respond(Reply::raw(200, deepEnvelope("{"), "application/json"), r);
             case Fault::Kind::Code: return self->respond(Reply::envelope(fault.code, fault.msg), r);
             default: return self->respond(self->impl_.answer(r), r);
             }

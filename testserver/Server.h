@@ -50,6 +50,7 @@ struct Fault {
         Empty200,
         NotJson,    // a 200 whose body is not JSON (for a message: a non-JSON frame)
         Code,       // the envelope with `code` and `msg` in place of the handler's answer
+        DeepJson,   // a success envelope whose "param" is 200,000 nested arrays (valid JSON, ~400 KB)
     };
     Kind kind = Kind::None;
     double delaySeconds = 0;  // every kind waits this long first

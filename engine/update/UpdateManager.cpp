@@ -6,11 +6,10 @@
 #include <fstream>
 #include <mutex>
 
-#include <openssl/evp.h>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/services/Digest.h"
 #include "engine/services/FileUtils.h"
 #include "engine/update/StoragePath.h"
 #include "engine/update/ZipInstall.h"
@@ -38,19 +37,6 @@ ResetHook resetHook(45, [](const EnginePaths&) {
     std::lock_guard<std::mutex> lock(baseMutex());
     baseUrl().clear();
 });
-
-std::string md5Hex(const char* data, size_t size) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data, size, digest, &length, EVP_md5(), nullptr);
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0xf];
-    }
-    return out;
-}
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -384,7 +370,7 @@ void UpdateManager::onAsset(const std::string& path, HttpResponse* response) {
         const auto& body = response->getResponseData();
         if (body.size() != asset.size) {
             why = "size mismatch";
-        } else if (md5Hex(body.data(), body.size()) != asset.md5) {
+        } else if (md5Hex(std::string_view(body.data(), body.size())) != asset.md5) {
             why = "checksum mismatch";
         } else {
             ok = install(path, asset, body, failCode, why);

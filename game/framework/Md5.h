@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-// MD5 message digest (RFC 1321). Used for request signatures, which the server
-// checks against the same function.
+// MD5 message digest (RFC 1321), computed by the engine's OpenSSL digest. Used for
+// request signatures, which the server checks against the same function.
 class Md5 {
 public:
     using Digest = std::array<uint8_t, 16>;

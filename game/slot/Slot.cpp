@@ -190,8 +190,9 @@ void Slot::onHttpRequestInitialize(const rapidjson::Value& reply) {
     room_ = RoomState::read(reply);
     if (!room_.bound) return;
     bound_ = true;
-    storedReply_.SetObject();
-    storedReply_.CopyFrom(ReplyRead::socketParam(reply), storedReply_.GetAllocator());
+    rapidjson::Document fresh;  // a rejoin must not grow the last one's pool
+    fresh.CopyFrom(ReplyRead::socketParam(reply), fresh.GetAllocator());
+    storedReply_.Swap(fresh);
 
     ZQMData* data = ZQMData::getInstance();
     const rapidjson::Value& p = storedReply_;

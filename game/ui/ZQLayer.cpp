@@ -17,10 +17,9 @@ void ZQLayer::onEnter() {
     Layer::onEnter();
     GameScene* root = GameScene::getInstance();
     if (!root) return;
-    root->AddKeyListener(this, [this] {
-        engine::RefPtr<ZQLayer> hold(this);  // the handler may remove this layer
-        OnReturnCallback();
-    });
+    // The root scene holds the entry's owner while it calls the handler, so the
+    // layer may remove itself from inside OnReturnCallback.
+    root->AddKeyListener(this, [this] { OnReturnCallback(); });
 }
 
 void ZQLayer::onExit() {

@@ -20,8 +20,8 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // The back key while this layer's entry is the newest. The layer is kept
-    // alive until it returns, so it may remove itself.
+    // The back key while this layer's entry is the newest. The root scene keeps
+    // the layer alive until it returns, so it may remove itself.
     virtual void OnReturnCallback() {}
 
     void checkback(float) { back_ = false; }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/services/Settings.h"
 #include "engine/widgets/Text.h"
@@ -195,6 +196,18 @@ TEST_F(SpinE2E, FaultsMidSpinOpenTheLeftTableDialogAndOkRejoins) {
     }
 }
 
+// An answer the server sends 0.8 s late is still an answer: the pump's clock may
+// not run so far ahead of real time that the 10 s watchdog gives up on it first.
+TEST_F(SpinE2E, ASlowAnswerIsNotTakenForSilence) {
+    Slot* slot = join(1);
+    ASSERT_NE(slot, nullptr);
+    server.setMessageFault("gameStart", testserver::Fault::delay(0.8));
+    spins->push({Kind::Loss});
+    spinOnce(slot);
+    EXPECT_EQ(slot->getChildByTag(Slot::kLeftTableTag), nullptr);
+    EXPECT_EQ(money(), serverMoney());
+}
+
 TEST_F(SpinE2E, AnswerCodes) {
     Slot* slot = join(1);
     ASSERT_NE(slot, nullptr);
@@ -227,11 +240,19 @@ TEST_F(SpinE2E, AnswerCodes) {
     InputSimulator::tapAt(
         InputSimulator::centreOf(SlotFunction::seekNodeByName(slot->getChildByTag(Slot::kFailureTag), "btn_ok")));
     ASSERT_TRUE(pumpUntil([&] { return slot->getChildByTag(Slot::kFailureTag) == nullptr; }));
-    // A duplicate "gameEnd": the second is dropped.
+    // A duplicate "gameEnd": the second finds no request open and is dropped, so it
+    // neither applies the answer again nor restarts the presentation.
+    engine::LogCapture log;
     spins->push({Kind::Duplicate});
     spinOnce(slot);
     advance(1);
+    EXPECT_TRUE(atRest(slot));
     EXPECT_EQ(money(), serverMoney());
+    size_t dropped = 0;
+    for (size_t at = 0; (at = log.text().find("spin: gameEnd with no request open, dropped", at)) != std::string::npos;
+         ++at)
+        ++dropped;
+    EXPECT_EQ(dropped, 1u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/net/HttpClient.h"
 #include "engine/services/Settings.h"
 #include "testserver/Server.h"
 
@@ -37,11 +38,33 @@ void EngineTest::runFrames(int n) {
 
 void EngineTest::advance(double seconds) { runFrames(static_cast<int>(std::lround(seconds / kFrame))); }
 
+namespace {
+// Virtual seconds a pump may run per real second while nothing is in flight:
+// fast enough for time-outs of seconds, slow enough that an answer a loaded
+// machine delays by a second still lands before a 10 s game time-out.
+constexpr double kVirtualPerReal = 8;
+} // namespace
+
 bool EngineTest::pumpUntil(const std::function<bool()>& done, double realSeconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(realSeconds));
+    double ran = 0;  // virtual seconds this pump moved
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        runFrames(1);
+        const Clock::time_point now = Clock::now();
+        if (now > deadline) return false;
+        const double real = std::chrono::duration<double>(now - start).count();
+        // While an HTTP request is in flight the clock stands still: its answer (or the
+        // transport's own real-time time-out) decides, never a racing game timer. The
+        // frame still delivers what arrived.
+        const bool inFlight = engine::HttpClient::getInstance()->pendingCount() > 0;
+        if (!inFlight && ran + kFrame <= kVirtualPerReal * real) {
+            runFrames(1);
+            ran += kFrame;
+        } else {
+            engine::Engine::runFrame(0);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

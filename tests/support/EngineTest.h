@@ -22,8 +22,10 @@ protected:
     void runFrames(int n);
     // Runs the frames that cover `seconds` of virtual time (2.5 s = 100 frames).
     void advance(double seconds);
-    // For real sockets: runs frames (virtual time still moves one frame each) with a
-    // short real pause between them until `done` holds or `realSeconds` pass.
+    // For real sockets: runs frames with a short real pause between them until `done`
+    // holds or `realSeconds` pass. Virtual time stands still while an HTTP request is
+    // in flight and otherwise runs at most 8 times real time, so network answers never
+    // race the game's timers.
     bool pumpUntil(const std::function<bool()>& done, double realSeconds = 5.0);
 
     const std::string& writablePath() const { return writable_; }

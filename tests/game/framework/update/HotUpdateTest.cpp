@@ -112,6 +112,12 @@ TEST_F(HotUpdate, KeysOutsideTheAssetsFolderAreNeverFetchedNorWritten) {
     const std::string store = writablePath() + "keyvalues.json";
     const std::string storeBefore = slurp(store);
     const std::string tmpBefore = fs::exists("/tmp/x") ? slurp("/tmp/x") : std::string("<none>");
+    // "assets/../../x" asked for under "hot/" is "x" once the dots are resolved: serve a file
+    // there with the listed checksum, so that only the path check keeps it out.
+    const std::string escaping = slurp(testserver::LogoPages::updateSetFolder("refused") + "x.txt");
+    second.setPageHandler("x", [escaping](const testserver::Request&) {
+        return testserver::Reply::raw(200, escaping, "application/octet-stream");
+    });
     start("refused");
     ASSERT_TRUE(waitForUpdateDialog());
 
@@ -122,7 +128,7 @@ TEST_F(HotUpdate, KeysOutsideTheAssetsFolderAreNeverFetchedNorWritten) {
     EXPECT_FALSE(fs::exists(writablePath() + "../x"));
     EXPECT_EQ(fs::exists("/tmp/x") ? slurp("/tmp/x") : std::string("<none>"), tmpBefore);
     EXPECT_FALSE(fs::exists(writablePath() + "project.manifest"));  // a failed run stores no manifest
-    for (const char* route : {"hot/keyvalues.json", "hot/x.txt", "hot/assets//x.txt", "hot/assets/x.txt"})
+    for (const char* route : {"hot/keyvalues.json", "hot/x.txt", "hot/assets//x.txt", "hot/assets/x.txt", "x"})
         EXPECT_EQ(second.count(route), 0) << route;
     // Asked for once, as the manifest, never as an asset; the retries only
     // take the refused keys again, which never reach the network.
@@ -141,6 +147,25 @@ TEST_F(HotUpdate, ACorruptManifestAsksAndItsOkStartsAgain) {
     ASSERT_TRUE(waitForLoginView());
     EXPECT_EQ(second.count("hot/project.manifest"), 2);
     EXPECT_EQ(ZQMData::getInstance()->ReadXMl("appname"), "Reel Night 1.0.1");
+}
+
+// Nested far past the reader's depth cap, each manifest fails as an unreadable
+// one does; the game stays usable and one OK after the fix goes on.
+TEST_F(HotUpdate, DeeplyNestedManifestsFailAsCorruptOnesAndOkStartsAgain) {
+    // The project manifest first: after its OK the update is installed, and the
+    // version manifest is still read at the next start.
+    for (const char* file : {"hot/project.manifest", "hot/version.manifest"}) {
+        SCOPED_TRACE(file);
+        second.clearRecords();
+        second.setPageFault(file, Fault::of(Fault::Kind::DeepJson));
+        start("changed");
+        ASSERT_TRUE(waitForUpdateDialog());
+        EXPECT_EQ(second.count("hot/assets/chines.xml"), 0);
+        second.clearFaults();
+        ASSERT_TRUE(engine::InputSimulator::tap("btn_ok"));
+        ASSERT_TRUE(waitForLoginView());
+        EXPECT_EQ(ZQMData::getInstance()->ReadXMl("appname"), "Reel Night 1.0.1");
+    }
 }
 
 TEST_F(HotUpdate, AnUnreachableManifestAsksAndItsOkStartsAgain) {
