@@ -490,6 +490,27 @@ TEST_F(SlotSeatsTest, TheOwnRewardRefreshesTheBalancesWhenItLands) {
     EXPECT_TRUE(posts.seen.empty());
 }
 
+TEST_F(SlotSeatsTest, ASpinsSecondBalanceRewardFloatsOverTheOwnSeat) {
+    ASSERT_NE(open(), nullptr);
+    engine::Node* layer = SlotFunction::seekNodeByName(slot, "Pel_user");
+    InputSimulator::press(InputSimulator::centreOf(SlotFunction::seekNodeByName(slot, "btn_start")));
+    runFrames(1);
+    InputSimulator::release(InputSimulator::centreOf(SlotFunction::seekNodeByName(slot, "btn_start")));
+    advance(0.6);
+    ASSERT_EQ(sent("gameStart").size(), 1u);
+    const size_t before = layer->getChildren().size();
+    std::string cells;
+    for (int i = 0; i < 15; ++i) cells += (i ? "," : "") + std::string(R"({"cardId":)") + std::to_string(1 + i % 10) + "}";
+    Posts posts{"N_SETCHIP"};
+    push(R"({"WebType":"gameEnd","code":"0001","msg":"","param":{"totalMoney":122500,"getMoney":0,"viewSet":[)" + cells +
+         R"(],"viewLine":[],"telphoneSum":42,"HuaFeiNum":30}})");
+    ASSERT_EQ(layer->getChildren().size(), before + 1);  // the "30" row over the second balance
+    EXPECT_TRUE(posts.seen.empty());                     // the row's landing posts it
+    advance(1.25);
+    EXPECT_GE(posts.count("N_SETCHIP"), 1u);
+    EXPECT_EQ(ZQMData::getInstance()->chip, "42");
+}
+
 TEST_F(SlotSeatsTest, AReceivedGiftStaysOneHundredEightySecondsAndClearCancelsIt) {
     ASSERT_NE(open(), nullptr);
     SlotUserPel* ann = seat(3);
