@@ -19,6 +19,7 @@ public:
         int room = 0;     // 0: stop at the lobby
         int spins = 0;    // spins played at the table before leaving
         int pressOk = 0;  // dialogs the driver may press OK on
+        double stay = 0;  // seconds at the table after the spins, within the run's time-out
     };
     explicit DemoDriver(Options options);
     DemoDriver(const DemoDriver&) = delete;
@@ -42,6 +43,9 @@ private:
     };
     void add(Step s) { steps_.push_back(std::move(s)); }
     void addSpin(int n);
+    // Prints "step seat ..." for each seat filled, cleared, its chips changed,
+    // and each like played at the table (sends nothing).
+    void watchSeats();
     void fail(const std::string& step, const std::string& reason);
     // Handles the dialogs on stage: false when one fails the step. `shown` says
     // whether any dialog (pressed or not) is still up.
@@ -57,4 +61,12 @@ private:
     std::vector<engine::RefPtr<engine::Node>> pressed_;  // held, so a new dialog never shares an address
     int spinRequestsBefore_ = 0;
     unsigned roomTapSerial_ = 0;
+    // What watchSeats printed last, per position.
+    struct SeatSeen {
+        std::string userCode;
+        long long chips = -1;
+    };
+    std::vector<SeatSeen> seats_;
+    const void* seatsOf_ = nullptr;  // the wall they belong to
+    int likesSeen_ = 0;
 };

@@ -111,6 +111,10 @@ struct Server::Impl {
         std::lock_guard<std::mutex> lock(server.mutex_);
         return server.joinHandler_;
     }
+    Server::SocketEndHandler socketEndHandler() {
+        std::lock_guard<std::mutex> lock(server.mutex_);
+        return server.socketEndHandler_;
+    }
     void recordFrame(RecordedFrame frame) {
         std::lock_guard<std::mutex> lock(server.mutex_);
         server.frames_.push_back(std::move(frame));
@@ -225,6 +229,7 @@ private:
             if (!closing_) impl_.countClientClose();
             ended_ = true;
             impl_.sockets.erase(shared_from_this());
+            if (auto handler = impl_.socketEndHandler()) handler(id_, join_);
             return;
         }
         bool binary = !ws_.got_text();
@@ -593,6 +598,19 @@ void Server::sendToSockets(const OutFrame& frame) {
             else s->send(frame);
         }
     });
+}
+
+void Server::sendToUser(const std::string& userCode, const std::string& text) {
+    if (!impl_) return;
+    asio::post(impl_->ioc, [impl = impl_.get(), userCode, text] {
+        for (auto& s : impl->sockets)
+            if (s->join().userCode == userCode) s->send({text, OutFrame::Mode::Text});
+    });
+}
+
+void Server::setSocketEndHandler(SocketEndHandler handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    socketEndHandler_ = std::move(handler);
 }
 
 void Server::closeSockets() {

@@ -168,6 +168,12 @@ public:
 
     // Live sockets, from any thread.
     void sendToSockets(const OutFrame& frame);
+    // The live sockets whose path names `userCode`, from any thread.
+    void sendToUser(const std::string& userCode, const std::string& text);
+    // Called on the server thread when a room socket has ended (the client
+    // closed or dropped it), with its id and path.
+    using SocketEndHandler = std::function<void(unsigned socketId, const JoinInfo& join)>;
+    void setSocketEndHandler(SocketEndHandler handler);
     void closeSockets();
     size_t openSockets() const;
     // Sockets the client closed (close handshake or drop).
@@ -200,6 +206,7 @@ private:
     std::map<std::string, MessageHandler> messages_;
     std::map<std::string, Fault> messageFaults_;
     JoinHandler joinHandler_;
+    SocketEndHandler socketEndHandler_;
     SocketScript script_;
     std::map<std::string, long long> balances_;
     std::vector<std::string> pictures_;
