@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "testserver/AccountPages.h"
+#include "testserver/BonusPages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
 #include "testserver/PropHandlers.h"
@@ -20,6 +21,7 @@ struct GamePages {
     std::shared_ptr<SlotRoom> room;
     std::shared_ptr<SpinHandlers> spins;
     std::shared_ptr<PropHandlers> props;  // a purchase's prop and the chips bonus of spins
+    std::shared_ptr<BonusPages> bonus;    // "roulette.asp", fed by the spins' bonus awards
 };
 
 GamePages installGamePages(Server& server);
