@@ -47,8 +47,8 @@ class cs_select_panel;
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24) and the props list (PropLayer at z 7).
-// Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK" and
-// "N_SHOWCARDWINARRAY"; the others arrive with the handlers they call.
+// Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
+// "N_SHOWCARDWINARRAY" and "N_TOFURIT"; the others arrive with the handlers they call.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -155,6 +155,12 @@ public:
     void showOtherCardWin(int kind);
     void ForeachCardWin(bool show);
     void showEndAni();
+
+    // The bonus games (SlotBonus.cpp): the "fruit" step, and "N_TOFURIT"
+    // adding the theme's game at kBonusGameZ; the game's end continues the queue.
+    static constexpr int kBonusGameZ = 8;
+    void showBonusGame();
+    void MSG_ShowFruit(engine::Ref* object);
 
     // The win lines (SlotLines.cpp).
     // Draws a win line on the payline layer; nothing before the layer exists

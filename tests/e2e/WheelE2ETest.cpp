@@ -79,6 +79,10 @@ protected:
         return out;
     }
     CustomsScene* lobby() const { return dynamic_cast<CustomsScene*>(root->getCurrentScreen()); }
+    void tapSpin(Slot* slot) {
+        InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(slot, "btn_start")));
+        runFrames(1);
+    }
     bool pressOk(engine::Node* dialogParent) {
         csDialog* d = childOf<csDialog>(dialogParent);
         engine::Node* ok = d ? SlotFunction::seekNodeByName(d, "btn_ok") : nullptr;
@@ -155,45 +159,95 @@ TEST_F(WheelE2E, LobbyWheelItsResultScreenAndABoughtSpin) {
     EXPECT_EQ(posted("N_SLOTFINISHCALLBACK"), 0u);
 }
 
-// The wheel a bonus spin awards, added to the table the way its factory adds
-// it. The server drops the first spin request; the dialog's OK repeats it.
-TEST_F(WheelE2E, SlotWheelPlaysTheAwardedBonusThroughALostSpin) {
+// A spin that awards a bonus: the queue's "fruit" step opens the wheel, which
+// plays the bonus the server holds; its end lets the queue go on.
+TEST_F(WheelE2E, ABonusSpinOpensTheWheelAndTheQueueGoesOnWhenItCloses) {
     Slot* slot = join(1);
     ASSERT_NE(slot, nullptr);
     spins->push(SpinHandlers::Result::bonus(2));
-    InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(slot, "btn_start")));
-    ASSERT_TRUE(pumpUntil([&] { return bonus->pending(user, "1"); }, 10));
-    ASSERT_TRUE(pumpUntil([&] { return slot->isSpinButtonEnabled() && slot->getQueue().current() == "TypeFinish"; }));
+    tapSpin(slot);
+    ASSERT_TRUE(pumpUntil([&] { return childOf<Fruit>(slot) != nullptr; }, 15));
     EXPECT_TRUE(slot->getSpin().bonusLines.empty());
-
-    Fruit* wheel = Fruit::create(false, slot->getCurrentBet(), slot->getCurrentLine(), false);
-    ASSERT_NE(wheel, nullptr);
-    slot->addChild(wheel, 8);
-    ASSERT_TRUE(pumpUntil([&] { return wheel->isLoaded(); }, 10));
-    const auto list = wheelRequests().back();
+    Fruit* wheel = childOf<Fruit>(slot);
+    EXPECT_EQ(wheel->getLocalZOrder(), Slot::kBonusGameZ);
+    EXPECT_EQ(slot->getQueue().current(), "fruit");
+    ASSERT_TRUE(pumpUntil([&] { return wheelRequests().size() == 1; }, 10));
+    const auto list = wheelRequests()[0];
     EXPECT_EQ(keys(list), (std::vector<std::string>{"md5", "userCode", "isFrist", "rouletteType", "betNum", "lineNum",
                                                     "checkpoint", "checkType"}));
+    EXPECT_EQ(list.form[4].value, slot->getCurrentBet());
     EXPECT_EQ(list.form[5].value, slot->getCurrentLine());
     EXPECT_EQ(list.form[6].value, "1");
     EXPECT_EQ(list.form[7].value, "0");
-    // The list went through; the first spin meets a closed connection.
+    // One spin after the list ("isHadRoul" 1), then the end.
+    ASSERT_TRUE(pumpUntil([&] { return wheelRequests().size() == 2; }, 20));
+    EXPECT_EQ(wheelRequests()[1].form.back().key + "=" + wheelRequests()[1].form.back().value, "isFrist=0");
+    posts.clear();
+    ASSERT_TRUE(pumpUntil([&] { return childOf<Fruit>(slot) == nullptr; }, 30));
+    EXPECT_EQ(posted("N_SLOTFINISHCALLBACK"), 1u);
+    EXPECT_EQ(wheelRequests().size(), 2u);
+    EXPECT_FALSE(bonus->pending(user, "1"));
+    EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user));
+    ASSERT_TRUE(pumpUntil([&] { return slot->isSpinButtonEnabled() && slot->getQueue().current() == "TypeFinish"; }));
+
+    // The next spin is answered as usual.
+    spins->push({SpinHandlers::Result::Kind::Loss});
+    const int before = spins->spins();
+    tapSpin(slot);
+    ASSERT_TRUE(pumpUntil([&] { return spins->spins() == before + 1; }, 10));
+    ASSERT_TRUE(pumpUntil([&] { return slot->isSpinButtonEnabled() && slot->getQueue().current() == "TypeFinish"; }));
+    EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user));
+}
+
+// The server drops the first spin request: the dialog's OK repeats the same
+// body, and the wheel completes.
+TEST_F(WheelE2E, ALostSpinRequestIsSentAgainOnOk) {
+    Slot* slot = join(1);
+    ASSERT_NE(slot, nullptr);
+    spins->push(SpinHandlers::Result::bonus(2));
+    tapSpin(slot);
+    ASSERT_TRUE(pumpUntil([&] { return childOf<Fruit>(slot) && childOf<Fruit>(slot)->isLoaded(); }, 15));
+    Fruit* wheel = childOf<Fruit>(slot);
     testserver::Fault drop = testserver::Fault::of(testserver::Fault::Kind::Close);
     drop.times = 1;
     server.setPageFault("roulette.asp", drop);
-
     ASSERT_TRUE(pumpUntil([&] { return childOf<csDialog>(wheel) != nullptr; }, 20));
+    EXPECT_EQ(childOf<csDialog>(wheel)->getType(), DialogConnectionLost);
     EXPECT_EQ(childOf<csDialog>(wheel)->getTag(), 16);
     const std::string spinBody = wheelRequests().back().body;
-    EXPECT_EQ(keys(wheelRequests().back()).back(), "isFrist");
-    EXPECT_EQ(wheelRequests().back().form.back().value, "0");
     ASSERT_TRUE(pressOk(wheel));
     ASSERT_TRUE(pumpUntil([&] { return wheelRequests().size() == 3; }, 10));
     EXPECT_EQ(wheelRequests().back().body, spinBody);
-
     ASSERT_TRUE(pumpUntil([&] { return childOf<Fruit>(slot) == nullptr; }, 30));
     EXPECT_FALSE(bonus->pending(user, "1"));
     EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user));
-    EXPECT_GE(posted("N_SLOTFINISHCALLBACK"), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return slot->isSpinButtonEnabled() && slot->getQueue().current() == "TypeFinish"; }));
+}
+
+// "vampire": the chain's closing answer carries the bonus and a bonus line; the
+// bonus cells light first, then the wheel opens at once.
+TEST_F(WheelE2E, AVampireChainLightsTheBonusCellsThenOpensTheWheel) {
+    Slot* slot = join(9);
+    ASSERT_NE(slot, nullptr);
+    spins->push(SpinHandlers::Result::bonusChain(1, 2));
+    tapSpin(slot);
+    std::vector<std::string> steps;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const std::string& now = slot->getQueue().current();
+            if (!now.empty() && (steps.empty() || steps.back() != now)) steps.push_back(now);
+            return childOf<Fruit>(slot) != nullptr;
+        },
+        30));
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps[steps.size() - 2], "TypeCardBonus");
+    EXPECT_EQ(steps.back(), "fruit");
+    EXPECT_TRUE(slot->getSpin().bonusLines.empty());
+    ASSERT_TRUE(pumpUntil([&] { return childOf<Fruit>(slot) == nullptr; }, 30));
+    EXPECT_EQ(wheelRequests().size(), 1u);  // "isHadRoul" 0: the list was the only spin
+    EXPECT_EQ(wheelRequests()[0].form[6].value, "9");
+    EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user));
+    ASSERT_TRUE(pumpUntil([&] { return slot->isSpinButtonEnabled() && slot->getQueue().current() == "TypeFinish"; }));
 }
 
 // Leaving the level with the wheel open and its request pending: the late
@@ -201,11 +255,10 @@ TEST_F(WheelE2E, SlotWheelPlaysTheAwardedBonusThroughALostSpin) {
 TEST_F(WheelE2E, LeavingTheLevelWithTheWheelWaiting) {
     Slot* slot = join(1);
     ASSERT_NE(slot, nullptr);
-    bonus->award(user, "1", 100, 25, 2);
     server.setPageFault("roulette.asp", testserver::Fault::delay(0.5));
-    Fruit* wheel = Fruit::create(false, slot->getCurrentBet(), slot->getCurrentLine(), false);
-    slot->addChild(wheel, 8);
-    ASSERT_TRUE(pumpUntil([this] { return server.count("roulette.asp") == 1; }, 5));
+    spins->push(SpinHandlers::Result::bonus(2));
+    tapSpin(slot);
+    ASSERT_TRUE(pumpUntil([&] { return childOf<Fruit>(slot) != nullptr && server.count("roulette.asp") == 1; }, 15));
     posts.clear();
     slot->MSG_ToCustoms(nullptr);
     ASSERT_TRUE(pumpUntil([this] { return inLobby(); }, 10));
