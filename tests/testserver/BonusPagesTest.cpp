@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/net/HttpClient.h"
+#include "game/framework/net/ZQNetWorking.h"
 #include "testserver/BonusPages.h"
 #include "testserver/Form.h"
 #include "testserver/GamePages.h"
@@ -115,19 +116,7 @@ TEST_F(BonusPagesTest, TheLobbySpinIsUsedUpAndEachFruitPurchaseAddsOne) {
     // A verified "fruit_099" order adds one spin, once per order.
     const std::string data = R"({"orderId":"GPA.1","productId":"fruit_099","purchaseToken":"t","purchaseState":0})";
     const std::string signature = AccountPages::signPurchase(data, pages.accounts->storeKey());
-    auto encode = [](const std::string& v) {
-        std::string out;
-        for (unsigned char c : v) {
-            char buf[4];
-            if (isalnum(c)) {
-                out += static_cast<char>(c);
-            } else {
-                snprintf(buf, sizeof buf, "%%%02X", c);
-                out += buf;
-            }
-        }
-        return out;
-    };
+    auto encode = [](const std::string& v) { return ZQNetWorking::UrlEncode(v); };
     const std::string body = "userCode=" + user + "&AdProp=-1&purchaseData=" + encode(data) +
                              "&dataSignature=" + encode(signature) +
                              "&md5=" + testserver::md5Hex(user + signature + server.signingKey());

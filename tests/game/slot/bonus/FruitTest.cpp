@@ -44,6 +44,11 @@ TEST_F(FruitTest, SlotWheelListsTurnsSpinsWhileAllowedAndEnds) {
     engine::Node* disc = wheel->getWheel();
     EXPECT_EQ(characters(disc->getChildByName("pel_3")), (std::vector<std::string>{"2", "5", "K"}));
     EXPECT_EQ(characters(disc->getChildByName("pel_0")), (std::vector<std::string>{"5", "0", "0"}));
+    wheel->ChangeCard(3, 1, "");  // an empty value keeps the old characters
+    EXPECT_EQ(characters(disc->getChildByName("pel_3")), (std::vector<std::string>{"2", "5", "K"}));
+    wheel->ChangeCard(3, 1, "1000");
+    EXPECT_EQ(characters(disc->getChildByName("pel_3")), (std::vector<std::string>{"1", "K"}));
+    wheel->ChangeCard(3, 1, "25000");
     EXPECT_EQ(labelText(wheel, "lbl_count"), "2");
     EXPECT_FALSE(SlotFunction::seekNodeByName(wheel, "ROTARY")->isVisible());
     EXPECT_EQ(labelText(wheel, "lbl_bet"), "500");
