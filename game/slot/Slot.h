@@ -44,9 +44,12 @@ class cs_select_panel;
 //   "btn_menu_btn"    no handler until the in-level menu
 //   jackpot labels, red moon, lantern meter, treasure map, lights, table chat
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
+//   bonus games       the lantern, jug, chest and hero games and the bonus-symbol
+//                flight of bonus lines (SlotBonus.cpp): the "fruit" step goes on
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
-// (ZQLine at tag 24) and the props list (PropLayer at z 7).
+// (ZQLine at tag 24), the props list (PropLayer at z 7) and the bonus wheel
+// (Fruit at kBonusGameZ).
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
 // "N_SHOWCARDWINARRAY" and "N_TOFURIT"; the others arrive with the handlers they call.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {

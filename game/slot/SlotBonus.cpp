@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/framework/JsonData.h"
 #include "game/framework/ZQNotification.h"
@@ -12,9 +13,15 @@
 #include "game/slot/bonus/Fruit.h"
 
 namespace {
+std::set<std::string>& reported() {
+    static std::set<std::string> names;
+    return names;
+}
+
+engine::ResetHook resetHook(100, [](const engine::EnginePaths&) { reported().clear(); });
+
 void notBuiltYet(const std::string& name) {
-    static std::set<std::string> reported;
-    if (reported.insert(name).second) engine::log("not built yet: %s", name.c_str());
+    if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());
 }
 } // namespace
 
