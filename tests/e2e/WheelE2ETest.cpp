@@ -251,8 +251,9 @@ TEST_F(WheelE2E, AVampireChainLightsTheBonusCellsThenOpensTheWheel) {
 }
 
 // Leaving the level with the wheel open and its request pending: the late
-// reply reaches nothing and the lobby comes back.
-TEST_F(WheelE2E, LeavingTheLevelWithTheWheelWaiting) {
+// reply reaches nothing, the lobby comes back, and the level entered again
+// plays on.
+TEST_F(WheelE2E, LeavingAndReenteringTheLevelWithTheWheelWaiting) {
     Slot* slot = join(1);
     ASSERT_NE(slot, nullptr);
     server.setPageFault("roulette.asp", testserver::Fault::delay(0.5));
@@ -267,6 +268,21 @@ TEST_F(WheelE2E, LeavingTheLevelWithTheWheelWaiting) {
     EXPECT_EQ(wheelRequests().size(), 1u);
     EXPECT_TRUE(inLobby());
     EXPECT_EQ(posted("N_SLOTFINISHCALLBACK"), 1u);  // the wheel died with its table
+
+    // Back at the level: the new table runs no step because of the old wheel, and plays on.
+    Slot* again = join(1);
+    ASSERT_NE(again, nullptr);
+    advance(1.0);
+    EXPECT_EQ(childOf<Fruit>(again), nullptr);
+    EXPECT_EQ(again->getQueue().current(), "TypeFinish");
+    EXPECT_TRUE(again->isSpinButtonEnabled());
+    spins->push({SpinHandlers::Result::Kind::Loss});
+    const int before = spins->spins();
+    tapSpin(again);
+    ASSERT_TRUE(pumpUntil([&] { return spins->spins() == before + 1; }, 10));
+    ASSERT_TRUE(pumpUntil([&] { return again->isSpinButtonEnabled() && again->getQueue().current() == "TypeFinish"; }));
+    EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user));
+    EXPECT_TRUE(bonus->pending(user, "1"));  // the server still holds the bonus the wheel never played
 }
 
 } // namespace
