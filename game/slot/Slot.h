@@ -46,15 +46,19 @@ class cs_select_panel;
 //   prop flights ("TypeFreeMul", "TypePropsChipsEffect") start at the top-left
 //                corner of "pel_self", where propIcon_ will stand
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
+//   bonus games       the lantern, jug, chest and hero games and the bonus-symbol
+//                flight of bonus lines (SlotBonus.cpp): the "fruit" step goes on
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
-// wall of the other players (SlotSeats.cpp), the win and feature effects of
-// the queue steps and the mega-win announcement (ZQBreakSingle at kBreakZ;
-// SlotEffects.cpp), and the red moon (RedMoon on "pel_redmoon").
+// wall of the other players (SlotSeats.cpp), the bonus wheel (Fruit at
+// kBonusGameZ, SlotBonus.cpp), the win and feature effects of the queue steps
+// and the mega-win announcement (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
+// and the red moon (RedMoon on "pel_redmoon").
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
-// "N_SHOWCARDWINARRAY" and the seat's "N_SETMONEY", "N_SETNAME", "N_SETCHIP",
-// "NSETHEAD", "N_Experience", "N_LAISEE"; the others arrive with their handlers.
+// "N_SHOWCARDWINARRAY", "N_TOFURIT" and the seat's "N_SETMONEY", "N_SETNAME",
+// "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE"; the others arrive with
+// their handlers.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -161,6 +165,12 @@ public:
     void showOtherCardWin(int kind);
     void ForeachCardWin(bool show);
     void showEndAni();
+
+    // The bonus games (SlotBonus.cpp): the "fruit" step, and "N_TOFURIT"
+    // adding the theme's game at kBonusGameZ; the game's end continues the queue.
+    static constexpr int kBonusGameZ = 8;
+    void showBonusGame();
+    void MSG_ShowFruit(engine::Ref* object);
 
     // The win lines (SlotLines.cpp).
     // Draws a win line on the payline layer; nothing before the layer exists
