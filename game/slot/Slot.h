@@ -35,7 +35,8 @@ class cs_select_panel;
 //                next step at once (the reels keep the landed symbols)
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them); showBigCard adds nothing yet
-//   SlotScreens  the popups of the seats, the wall and its queues (its list)
+//   SlotScreens  the popups of the seats, the wall and its queues, and the
+//                bonus games but the wheel (its list)
 //   getJaskPotText    null until the jackpot label (the seats do not show it)
 //   "N_Experience"    the experience prop's flight to the own seat
 //   Level_vip_act
@@ -46,8 +47,8 @@ class cs_select_panel;
 //   prop flights ("TypeFreeMul", "TypePropsChipsEffect") start at the top-left
 //                corner of "pel_self", where propIcon_ will stand
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
-//   bonus games       the lantern, jug, chest and hero games and the bonus-symbol
-//                flight of bonus lines (SlotBonus.cpp): the "fruit" step goes on
+//   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
+//                the "fruit" step goes on
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the

@@ -1,7 +1,8 @@
-// The table's bonus games: the "fruit" step and the game "N_TOFURIT" opens.
-// Open seams here: the own seat's bonus effect (SlotUserPel), the bonus-symbol
-// flight of the bonus lines (ForeachBounsWin), the lantern game ("dragon") and
-// the games of "egypt", "Pirates" and "GWTW"; each logs once and the queue goes on.
+// The table's bonus games: the "fruit" step and the game "N_TOFURIT" opens,
+// both through the table's seam list (SlotScreens). Open seams here: the
+// bonus-symbol flight of the bonus lines (ForeachBounsWin), and the games of
+// "dragon", "egypt", "Pirates" and "GWTW" (null factories); each logs once and
+// the queue goes on.
 #include <set>
 #include <string>
 
@@ -10,7 +11,7 @@
 #include "game/framework/JsonData.h"
 #include "game/framework/ZQNotification.h"
 #include "game/slot/Slot.h"
-#include "game/slot/bonus/Fruit.h"
+#include "game/slot/SlotScreens.h"
 
 namespace {
 std::set<std::string>& reported() {
@@ -29,8 +30,9 @@ void Slot::showBonusGame() {
     const std::string tag = theme();
     spin_.bonusCount = 0;
     if (tag == JsonData::LevelType_dragon) {
-        notBuiltYet("LanternGame");
-        return continueQueue();
+        engine::Node* game = SlotScreens::create(SlotScreens::Screen::LanternGame);
+        if (!game) return continueQueue();
+        return addChild(game, kBonusGameZ);
     }
     // "vampire" opens its wheel at once; the others only without bonus lines,
     // which first fly their bonus symbols.
@@ -41,12 +43,17 @@ void Slot::showBonusGame() {
 
 void Slot::MSG_ShowFruit(engine::Ref*) {
     const std::string tag = theme();
-    engine::Node* game = nullptr;
-    if (tag == JsonData::LevelType_egypt) notBuiltYet("JugGame");
-    else if (tag == JsonData::LevelType_Pirates) notBuiltYet("BonusGame");
-    else if (tag == JsonData::LevelType_GWTW) notBuiltYet("Bonus_select_hero");
-    else if (!(game = Fruit::create(false, getCurrentBet(), getCurrentLine(), false))) notBuiltYet("Fruit (create failed)");
+    SlotScreens::Screen screen = SlotScreens::Screen::Fruit;
+    if (tag == JsonData::LevelType_egypt) screen = SlotScreens::Screen::JugGame;
+    else if (tag == JsonData::LevelType_Pirates) screen = SlotScreens::Screen::BonusGame;
+    else if (tag == JsonData::LevelType_GWTW) screen = SlotScreens::Screen::Bonus_select_hero;
+    SlotScreens::Args args;
+    args.texts = {getCurrentBet(), getCurrentLine()};
+    engine::Node* game = SlotScreens::create(screen, args);
     // Without a game the step ends here; a game ends it when it goes.
-    if (!game) return continueQueue();
+    if (!game) {
+        if (screen == SlotScreens::Screen::Fruit) notBuiltYet("Fruit (create failed)");
+        return continueQueue();
+    }
     addChild(game, kBonusGameZ);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/slot/bonus/Fruit.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::DailyTaskTips: return "DailyTaskTips";
     case Screen::DailyTaskLayer: return "DailyTaskLayer";
     case Screen::leftRank: return "leftRank";
+    case Screen::Fruit: return "Fruit";
+    case Screen::JugGame: return "JugGame";
+    case Screen::BonusGame: return "BonusGame";
+    case Screen::Bonus_select_hero: return "Bonus_select_hero";
+    case Screen::LanternGame: return "LanternGame";
     }
     return "?";
 }
@@ -48,6 +54,11 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
     if (it != overrides().end()) return it->second(args);
     // Each class fills its case here when it is built.
     switch (screen) {
+    case Screen::Fruit: {
+        const std::string bet = args.texts.size() > 0 ? args.texts[0] : "";
+        const std::string lines = args.texts.size() > 1 ? args.texts[1] : "";
+        return Fruit::create(false, bet, lines, false);
+    }
     default: {
         const std::string name = className(screen);
         if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());

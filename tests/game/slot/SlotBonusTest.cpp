@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/framework/ZQNotification.h"
+#include "game/slot/SlotScreens.h"
 #include "game/slot/bonus/Fruit.h"
 #include "tests/game/slot/SlotSpinSupport.h"
 
@@ -89,6 +91,31 @@ TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrGoesOnThroughTheSeam) {
         runFrames(2);
         newSocketTransport();
     }
+}
+
+// A theme's own game comes from its factory with the bet and lines; the step
+// waits for it as for the wheel.
+TEST_F(SlotBonusTest, AThemesGameComesFromItsSeamAndHoldsTheStep) {
+    std::vector<std::string> given;
+    engine::RefPtr<engine::Node> made;
+    SlotScreens::setFactory(SlotScreens::Screen::JugGame, [&](const SlotScreens::Args& a) {
+        given = a.texts;
+        made = engine::Node::create();
+        return made.get();
+    });
+    ZQMData::getInstance()->setCurrentLevels(6, ZQMData::Multi);
+    slot = table(roomState(), 6);
+    ASSERT_NE(slot, nullptr);
+    bonusSpin(false);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getParent(), slot);
+    EXPECT_EQ(made->getLocalZOrder(), Slot::kBonusGameZ);
+    EXPECT_EQ(given, (std::vector<std::string>{slot->getCurrentBet(), slot->getCurrentLine()}));
+    EXPECT_EQ(slot->getQueue().current(), "fruit");
+    made->removeFromParent();
+    ZQNotification::post("N_SLOTFINISHCALLBACK");
+    advance(0.5);
+    EXPECT_EQ(slot->getQueue().current(), "TypeFinish");
 }
 
 } // namespace
