@@ -19,6 +19,8 @@ GamePages installGamePages(Server& server) {
         auto p = props.lock();
         return p && p->inUse(user) == 0;
     });
+    // Last: it answers part of "friendInteractive.asp" and hands the rest on.
+    pages.panel = PanelPages::install(server);
     return pages;
 }
 

@@ -4,6 +4,7 @@
 #include "testserver/AccountPages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
+#include "testserver/PanelPages.h"
 #include "testserver/PropHandlers.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
@@ -20,6 +21,7 @@ struct GamePages {
     std::shared_ptr<SlotRoom> room;
     std::shared_ptr<SpinHandlers> spins;
     std::shared_ptr<PropHandlers> props;  // a purchase's prop and the chips bonus of spins
+    std::shared_ptr<PanelPages> panel;    // the player panel and the friends screen
 };
 
 GamePages installGamePages(Server& server);

@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/slot/ZQAnimation.h"
+#include "game/social/FriendsLayer.h"
+#include "game/social/UserInfo_Main.h"
 
 namespace {
 
@@ -77,6 +79,8 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
         effects->autorelease();
         return effects;
     }
+    case Screen::UserInfo_Main: return ::UserInfo_Main::create(args.text, args.number);
+    case Screen::FriendsLayer: return ::FriendsLayer::create(args.flag ? 1 : 0);
     default:
         notBuiltYet(className(screen));
         return nullptr;

@@ -1,0 +1,96 @@
+#include "game/social/UserInfo_Pokedex.h"
+
+#include "engine/net/HttpResponse.h"
+#include "engine/widgets/Layout.h"
+#include "engine/widgets/LayoutLoader.h"
+#include "engine/widgets/ListView.h"
+#include "engine/widgets/LoadingBar.h"
+#include "game/framework/AppStatistics.h"
+#include "game/framework/JsonData.h"
+#include "game/framework/SlotFunction.h"
+#include "game/framework/net/ReplyRead.h"
+#include "game/framework/net/ZQNetWorking.h"
+#include "game/slot/CardMain.h"
+#include "game/slot/CardParent.h"
+#include "game/social/PlayerRecord.h"
+#include "game/social/SocialNodes.h"
+#include "game/social/SocialRequests.h"
+#include "game/social/UserInfo_Main.h"
+#include "game/ui/ShaderEffect.h"
+
+using SocialNodes::ReplyState;
+
+UserInfo_Pokedex* UserInfo_Pokedex::create(UserInfo_Main* main) {
+    return engine::createAutoreleased<UserInfo_Pokedex>(main);
+}
+
+UserInfo_Pokedex::~UserInfo_Pokedex() { ZQNetWorking::removeNetresquest(this); }
+
+bool UserInfo_Pokedex::init(UserInfo_Main* main) {
+    if (!Node::init() || !main) return false;
+    main_ = main;
+    engine::Node* layout = engine::LayoutLoader::loadNode(kLayout);
+    if (!layout) return false;
+    addChild(layout);
+    setContentSize(layout->getContentSize());
+    list_ = dynamic_cast<engine::ListView*>(SlotFunction::seekNodeByName(layout, "list"));
+    return true;
+}
+
+void UserInfo_Pokedex::onEnter() {
+    UserInfo_Child::onEnter();
+    if (asked_) return;
+    asked_ = true;
+    main_->ShowLoading(true);
+    ZQNetWorking::link_post(this, SocialRequests::kCardList, SocialRequests::cards(main_->getSeeUserCode()), "init",
+                            [this](engine::HttpClient*, engine::HttpResponse* r) { onHttpRequestCompleted(r); });
+}
+
+void UserInfo_Pokedex::onHttpRequestCompleted(engine::HttpResponse* response) {
+    main_->ShowLoading(false);
+    rapidjson::Document doc;
+    ReplyState state = SocialNodes::read(response, doc);
+    if (state == ReplyState::TransportFailed) AppStatistics::send(stts_netwarning, "UserInfo_Pokedex");
+    if (state == ReplyState::TransportFailed || state == ReplyState::Unparsable) {
+        main_->showConnectionLost();
+        return;
+    }
+    if (state != ReplyState::Ok) return;
+    if (!ReplyRead::isSuccess(doc)) {
+        main_->showMessage(ReplyRead::msg(doc));
+        return;
+    }
+    if (const rapidjson::Value* rows = ReplyRead::find(ReplyRead::httpParamObject(doc), "goldCardArray"))
+        ParseNetback(*rows);
+}
+
+void UserInfo_Pokedex::ParseNetback(const rapidjson::Value& rows) {
+    if (!list_ || !rows.IsArray()) return;
+    for (const auto& row : rows.GetArray()) {
+        engine::Node* item = engine::LayoutLoader::loadNode(kRowLayout);
+        if (!item) return;
+        engine::Layout* cell = engine::Layout::create();
+        cell->setContentSize(item->getContentSize());
+        cell->addChild(item);
+        const int level = ReplyRead::getInt(row, "checkpoint");
+        const int symbol = ReplyRead::getInt(row, "cardId");
+        const int have = ReplyRead::getInt(row, "cardNum");
+        const int need = ReplyRead::getInt(row, "cardNumMax");
+        SocialNodes::setText(item, "txt_name", JsonData::getInstance()->getName(level, ZQMData::Multi));
+        SocialNodes::setText(item, "txt_progress", std::to_string(have) + "/" + std::to_string(need));
+        if (auto* bar = dynamic_cast<engine::LoadingBar*>(SlotFunction::seekNodeByName(item, "info_collect_progress")))
+            bar->setPercent(PlayerRecord::percent(have, need));
+        if (engine::Node* holder = SlotFunction::seekNodeByName(item, "node_img")) {
+            if (CardParent* card = CardMain::createCardByCode(level, symbol, 0, 1, ZQMData::Multi)) {
+                card->setAnchorPoint({0.5f, 0.5f});
+                SlotFunction::ScaleBySizeHold(card, holder->getContentSize());
+                card->setPosition(SlotFunction::getContentPoint(holder, {0.5f, 0.5f}));
+                holder->addChild(card);
+                if (have < need)
+                    if (engine::Node* node = SlotFunction::seekNodeByName(card, "csCardNode"))
+                        for (engine::Node* child : node->getChildren()) ShaderEffect::getInstance()->setShader(child, ShaderGrey);
+            }
+        }
+        list_->pushBackCustomItem(cell);
+    }
+}
