@@ -27,6 +27,11 @@ UserInfo_Frineds* UserInfo_Frineds::create(UserInfo_Main* main) {
 
 UserInfo_Frineds::~UserInfo_Frineds() { ZQNetWorking::removeNetresquest(this); }
 
+void UserInfo_Frineds::onExit() {
+    ZQNetWorking::removeNetresquest(this);
+    UserInfo_Child::onExit();
+}
+
 bool UserInfo_Frineds::init(UserInfo_Main* main) {
     if (!Node::init() || !main) return false;
     main_ = main;

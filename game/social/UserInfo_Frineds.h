@@ -35,6 +35,7 @@ public:
 
 protected:
     ~UserInfo_Frineds() override;
+    void onExit() override;
 
 private:
     using engine::Node::init;

@@ -21,6 +21,11 @@ UserInfo_Gifts* UserInfo_Gifts::create(UserInfo_Main* main) { return engine::cre
 
 UserInfo_Gifts::~UserInfo_Gifts() { ZQNetWorking::removeNetresquest(this); }
 
+void UserInfo_Gifts::onExit() {
+    ZQNetWorking::removeNetresquest(this);
+    UserInfo_Child::onExit();
+}
+
 std::string UserInfo_Gifts::iconLayout(const std::string& prizeCode) {
     if (!SlotFunction::isSafeCode(prizeCode)) return "";
     return "give_gift/gift_" + prizeCode + "_pel.csb";

@@ -36,6 +36,7 @@ public:
 
 protected:
     ~UserInfo_Gifts() override;
+    void onExit() override;
 
 private:
     using engine::Node::init;

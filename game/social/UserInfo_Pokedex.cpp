@@ -26,6 +26,11 @@ UserInfo_Pokedex* UserInfo_Pokedex::create(UserInfo_Main* main) {
 
 UserInfo_Pokedex::~UserInfo_Pokedex() { ZQNetWorking::removeNetresquest(this); }
 
+void UserInfo_Pokedex::onExit() {
+    ZQNetWorking::removeNetresquest(this);
+    UserInfo_Child::onExit();
+}
+
 bool UserInfo_Pokedex::init(UserInfo_Main* main) {
     if (!Node::init() || !main) return false;
     main_ = main;

@@ -25,6 +25,7 @@ public:
 
 protected:
     ~UserInfo_Pokedex() override;
+    void onExit() override;
 
 private:
     using engine::Node::init;
