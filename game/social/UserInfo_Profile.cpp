@@ -336,6 +336,7 @@ void UserInfo_Profile::applyLike(float remaining, float full, const std::string&
 
 void UserInfo_Profile::JsonDate(const rapidjson::Value& o) {
     const PlayerRecord r = PlayerRecord::read(o);
+    hasRecord_ = true;
     if (r.hasExperience) {
         SocialNodes::setText(layout_, "txt_experience_lbl", r.experienceText);
         if (auto* bar = dynamic_cast<engine::LoadingBar*>(SlotFunction::seekNodeByName(layout_, "LoadingBar_experience")))

@@ -57,6 +57,8 @@ public:
     engine::RadialProgress* getLikeOverlay() const { return likeOverlay_; }
     const LikeCooldown& getCooldown() const { return cooldown_; }
     const std::string& getLikeCount() const { return likeCount_; }
+    // A player record has been shown.
+    bool hasRecord() const { return hasRecord_; }
 
     UserInfo_Profile() = default;
 
@@ -82,4 +84,5 @@ private:
     std::string likeCount_;
     LikeCooldown cooldown_;
     bool waitingRoom_ = false;
+    bool hasRecord_ = false;
 };
