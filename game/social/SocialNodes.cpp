@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/widgets/Layout.h"
+#include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/UILabelParent.h"
 #include "engine/widgets/Widget.h"
 #include "game/framework/SlotFunction.h"
@@ -68,6 +69,15 @@ engine::Node* picture(const std::string& headCode, const engine::Size& size, con
         }
     }
     return holder;
+}
+
+engine::Widget* row(const std::string& file, engine::Node*& item) {
+    item = engine::LayoutLoader::loadNode(file);
+    if (!item) return nullptr;
+    engine::Layout* cell = engine::Layout::create();
+    cell->setContentSize(item->getContentSize());
+    cell->addChild(item);
+    return cell;
 }
 
 std::string toJson(const rapidjson::Value& value) {

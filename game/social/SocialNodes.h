@@ -36,6 +36,10 @@ void setText(engine::Node* root, const std::string& name, const std::string& tex
 // it, with a VIP frame over it when `vipLevel` is not null.
 engine::Node* picture(const std::string& headCode, const engine::Size& size, const std::string* vipLevel);
 
+// A list row: the layout `file` inside a layout widget of its size (the
+// widget the list takes); `item` is the loaded layout. Null when missing.
+engine::Widget* row(const std::string& file, engine::Node*& item);
+
 // Compact JSON text of a value.
 std::string toJson(const rapidjson::Value& value);
 

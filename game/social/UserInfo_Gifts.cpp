@@ -1,30 +1,19 @@
 #include "game/social/UserInfo_Gifts.h"
 
-#include "engine/net/HttpResponse.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/ListView.h"
-#include "game/framework/AppStatistics.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/ReplyRead.h"
-#include "game/framework/net/ZQNetWorking.h"
 #include "game/social/SocialNodes.h"
 #include "game/social/SocialRequests.h"
 #include "game/social/UserInfo_Main.h"
 
-using SocialNodes::ReplyState;
 using engine::Widget;
 
 UserInfo_Gifts* UserInfo_Gifts::create(UserInfo_Main* main) { return engine::createAutoreleased<UserInfo_Gifts>(main); }
-
-UserInfo_Gifts::~UserInfo_Gifts() { ZQNetWorking::removeNetresquest(this); }
-
-void UserInfo_Gifts::onExit() {
-    ZQNetWorking::removeNetresquest(this);
-    UserInfo_Child::onExit();
-}
 
 std::string UserInfo_Gifts::iconLayout(const std::string& prizeCode) {
     if (!SlotFunction::isSafeCode(prizeCode)) return "";
@@ -32,50 +21,20 @@ std::string UserInfo_Gifts::iconLayout(const std::string& prizeCode) {
 }
 
 bool UserInfo_Gifts::init(UserInfo_Main* main) {
-    if (!Node::init() || !main) return false;
-    main_ = main;
-    engine::Node* layout = engine::LayoutLoader::loadNode(kLayout);
-    if (!layout) return false;
-    addChild(layout);
-    setContentSize(layout->getContentSize());
-    list_ = dynamic_cast<engine::ListView*>(SlotFunction::seekNodeByName(layout, "list_gifts"));
-    if (list_)
-        list_->addEventListener([this](engine::Ref* s, engine::ScrollView::EventType e) {
-            listListen(s, static_cast<int>(e));
-        });
+    if (!initList(main, kLayout, "list_gifts")) return false;
     link(true);
     return true;
 }
 
-void UserInfo_Gifts::onShowFinish() {
-    if (!list_) return;
-    visible_.origin = list_->convertToWorldSpace({0, 0});
-    visible_.size = list_->getContentSize();
+std::string UserInfo_Gifts::pageName() const { return SocialRequests::kGiftList; }
+
+std::string UserInfo_Gifts::pageBody() const {
+    return SocialRequests::giftsPage(main_->getSeeUserCode(), paging_.page());
 }
 
-void UserInfo_Gifts::link(bool overlay) {
-    if (!paging_.request()) return;
-    if (overlay) main_->ShowLoading(true);
-    ZQNetWorking::link_post(this, SocialRequests::kGiftList,
-                            SocialRequests::giftsPage(main_->getSeeUserCode(), paging_.page()), "init",
-                            [this](engine::HttpClient*, engine::HttpResponse* r) { onHttpRequestCompleted(r); });
-}
-
-void UserInfo_Gifts::listListen(engine::Ref*, int event) {
-    if (event == static_cast<int>(engine::ScrollView::EventType::ScrolledToBottom)) link(false);
-}
-
-void UserInfo_Gifts::onHttpRequestCompleted(engine::HttpResponse* response) {
-    main_->ShowLoading(false);
-    paging_.answered();
+void UserInfo_Gifts::onPage(engine::HttpResponse* response) {
     rapidjson::Document doc;
-    ReplyState state = SocialNodes::read(response, doc);
-    if (state == ReplyState::TransportFailed) AppStatistics::send(stts_netwarning, "UserInfo_Gifts");
-    if (state == ReplyState::TransportFailed || state == ReplyState::Unparsable) {
-        main_->showConnectionLost();
-        return;
-    }
-    if (state != ReplyState::Ok) return;
+    if (!readReply(response, doc, "UserInfo_Gifts")) return;
     const rapidjson::Value& param = ReplyRead::httpParam(doc);
     if (!param.Empty()) paging_.advance();
     for (const auto& element : param.GetArray())
@@ -83,13 +42,11 @@ void UserInfo_Gifts::onHttpRequestCompleted(engine::HttpResponse* response) {
 }
 
 void UserInfo_Gifts::setData(const rapidjson::Value& rows) {
-    if (!list_ || !rows.IsArray()) return;
+    if (!rows.IsArray()) return;
     for (const auto& row : rows.GetArray()) {
-        engine::Node* item = engine::LayoutLoader::loadNode(kRowLayout);
-        if (!item) return;
-        engine::Layout* cell = engine::Layout::create();
-        cell->setContentSize(item->getContentSize());
-        cell->addChild(item);
+        engine::Node* item = nullptr;
+        engine::Widget* cell = SocialNodes::row(kRowLayout, item);
+        if (!cell) return;
         if (engine::Node* frame = SlotFunction::seekNodeByName(item, "img_gift_frame")) {
             const std::string file = iconLayout(ReplyRead::getText(row, "prizeCode"));
             if (engine::Node* icon = file.empty() ? nullptr : engine::LayoutLoader::loadNode(file)) {
@@ -123,7 +80,7 @@ void UserInfo_Gifts::setData(const rapidjson::Value& rows) {
 }
 
 void UserInfo_Gifts::headCallback(Widget* picture) {
-    if (!picture || !SocialNodes::centreInside(picture, visible_)) return;
+    if (!picture || !insideList(picture)) return;
     // Replacing the panel removes this page; the handler's caller holds the picture.
     main_->RemoveAndOpen(picture->getValueSlot().asString());
 }

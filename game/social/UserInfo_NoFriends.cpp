@@ -1,10 +1,7 @@
 #include "game/social/UserInfo_NoFriends.h"
 
-#include "engine/net/HttpResponse.h"
 #include "engine/services/BoxedString.h"
-#include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/Widget.h"
-#include "game/framework/AppStatistics.h"
 #include "game/framework/ZQNotification.h"
 #include "game/framework/host/ZQPlatform.h"
 #include "game/framework/net/ReplyRead.h"
@@ -13,8 +10,6 @@
 #include "game/social/SocialRequests.h"
 #include "game/social/UserInfo_Main.h"
 #include "game/ui/Loading.h"
-
-using SocialNodes::ReplyState;
 
 UserInfo_NoFriends* UserInfo_NoFriends::create(UserInfo_Main* main) {
     return engine::createAutoreleased<UserInfo_NoFriends>(main);
@@ -32,12 +27,8 @@ void UserInfo_NoFriends::onExit() {
 }
 
 bool UserInfo_NoFriends::init(UserInfo_Main* main) {
-    if (!Node::init() || !main) return false;
-    main_ = main;
-    engine::Node* layout = engine::LayoutLoader::loadNode(kLayout);
+    engine::Node* layout = loadPage(main, kLayout);
     if (!layout) return false;
-    addChild(layout);
-    setContentSize(layout->getContentSize());
     if (engine::Widget* add = SocialNodes::pressable(layout, "btn_add"))
         add->addClickEventListener([this](engine::Ref* s) { addfriend(s); });
     return true;
@@ -54,13 +45,7 @@ void UserInfo_NoFriends::addfriend(engine::Ref*) {
 void UserInfo_NoFriends::onHttpRequestCompleted(engine::HttpResponse* response) {
     removeChildByTag(kLoadingTag);
     rapidjson::Document doc;
-    ReplyState state = SocialNodes::read(response, doc);
-    if (state == ReplyState::TransportFailed) AppStatistics::send(stts_netwarning, "UserInfo_NoFriends");
-    if (state == ReplyState::TransportFailed || state == ReplyState::Unparsable) {
-        main_->showConnectionLost();
-        return;
-    }
-    if (state != ReplyState::Ok) return;
+    if (!readReply(response, doc, "UserInfo_NoFriends")) return;
     if (!ReplyRead::isSuccess(doc)) {
         main_->showMessage(ReplyRead::msg(doc));
         return;

@@ -1,11 +1,9 @@
 #include "game/social/UserInfo_Pokedex.h"
 
-#include "engine/net/HttpResponse.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/LoadingBar.h"
-#include "game/framework/AppStatistics.h"
 #include "game/framework/JsonData.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/net/ReplyRead.h"
@@ -17,8 +15,6 @@
 #include "game/social/SocialRequests.h"
 #include "game/social/UserInfo_Main.h"
 #include "game/ui/ShaderEffect.h"
-
-using SocialNodes::ReplyState;
 
 UserInfo_Pokedex* UserInfo_Pokedex::create(UserInfo_Main* main) {
     return engine::createAutoreleased<UserInfo_Pokedex>(main);
@@ -32,12 +28,8 @@ void UserInfo_Pokedex::onExit() {
 }
 
 bool UserInfo_Pokedex::init(UserInfo_Main* main) {
-    if (!Node::init() || !main) return false;
-    main_ = main;
-    engine::Node* layout = engine::LayoutLoader::loadNode(kLayout);
+    engine::Node* layout = loadPage(main, kLayout);
     if (!layout) return false;
-    addChild(layout);
-    setContentSize(layout->getContentSize());
     list_ = dynamic_cast<engine::ListView*>(SlotFunction::seekNodeByName(layout, "list"));
     return true;
 }
@@ -54,13 +46,7 @@ void UserInfo_Pokedex::onEnter() {
 void UserInfo_Pokedex::onHttpRequestCompleted(engine::HttpResponse* response) {
     main_->ShowLoading(false);
     rapidjson::Document doc;
-    ReplyState state = SocialNodes::read(response, doc);
-    if (state == ReplyState::TransportFailed) AppStatistics::send(stts_netwarning, "UserInfo_Pokedex");
-    if (state == ReplyState::TransportFailed || state == ReplyState::Unparsable) {
-        main_->showConnectionLost();
-        return;
-    }
-    if (state != ReplyState::Ok) return;
+    if (!readReply(response, doc, "UserInfo_Pokedex")) return;
     if (!ReplyRead::isSuccess(doc)) {
         main_->showMessage(ReplyRead::msg(doc));
         return;
@@ -72,11 +58,9 @@ void UserInfo_Pokedex::onHttpRequestCompleted(engine::HttpResponse* response) {
 void UserInfo_Pokedex::ParseNetback(const rapidjson::Value& rows) {
     if (!list_ || !rows.IsArray()) return;
     for (const auto& row : rows.GetArray()) {
-        engine::Node* item = engine::LayoutLoader::loadNode(kRowLayout);
-        if (!item) return;
-        engine::Layout* cell = engine::Layout::create();
-        cell->setContentSize(item->getContentSize());
-        cell->addChild(item);
+        engine::Node* item = nullptr;
+        engine::Widget* cell = SocialNodes::row(kRowLayout, item);
+        if (!cell) return;
         const int level = ReplyRead::getInt(row, "checkpoint");
         const int symbol = ReplyRead::getInt(row, "cardId");
         const int have = ReplyRead::getInt(row, "cardNum");

@@ -10,10 +10,8 @@
 #include "engine/services/BoxedString.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Layout.h"
-#include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/TextField.h"
-#include "game/framework/AppStatistics.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
@@ -33,7 +31,6 @@
 #include "game/ui/ZQUIButton.h"
 
 using engine::Widget;
-using SocialNodes::ReplyState;
 
 namespace {
 constexpr const char* kSelf = "UserInfo_Profile";
@@ -60,12 +57,8 @@ void UserInfo_Profile::onExit() {
 }
 
 bool UserInfo_Profile::init(UserInfo_Main* main) {
-    if (!Node::init() || !main) return false;
-    main_ = main;
-    layout_ = engine::LayoutLoader::loadNode(kLayout);
+    layout_ = loadPage(main, kLayout);
     if (!layout_) return false;
-    addChild(layout_);
-    setContentSize(layout_->getContentSize());
     const bool own = main_->isOwn();
 
     frameImage_ = SlotFunction::seekNodeByName(layout_, "img_head_frame");
@@ -228,20 +221,10 @@ void UserInfo_Profile::ChangeMood() {
     post(SocialRequests::kBaseInfo, SocialRequests::mood(main_->getSeeUserCode(), mood->getString()), "mood", false);
 }
 
-void UserInfo_Profile::fail(engine::HttpResponse*, bool transport) {
-    if (transport) AppStatistics::send(stts_netwarning, kSelf);
-    main_->showConnectionLost();
-}
-
 void UserInfo_Profile::onLoadHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {
     main_->ShowLoading(false);
     rapidjson::Document doc;
-    ReplyState state = SocialNodes::read(response, doc);
-    if (state == ReplyState::TransportFailed || state == ReplyState::Unparsable) {
-        fail(response, state == ReplyState::TransportFailed);
-        return;
-    }
-    if (state != ReplyState::Ok) return;
+    if (!readReply(response, doc, kSelf)) return;
     for (const auto& record : ReplyRead::httpParam(doc).GetArray()) JsonDate(record);
 }
 
@@ -249,12 +232,7 @@ void UserInfo_Profile::onHttpRequestCompleted(const std::string& tag, engine::Ht
     engine::RefPtr<UserInfo_Profile> hold(this);
     if (tag != "mood") main_->ShowLoading(false);
     rapidjson::Document doc;
-    ReplyState state = SocialNodes::read(response, doc);
-    if (state == ReplyState::TransportFailed || state == ReplyState::Unparsable) {
-        fail(response, state == ReplyState::TransportFailed);
-        return;
-    }
-    if (state != ReplyState::Ok) return;
+    if (!readReply(response, doc, kSelf)) return;
     if (tag == "mood") {
         ZQPlatform::ShowMsg(ReplyRead::msg(doc));
         return;
@@ -273,13 +251,7 @@ void UserInfo_Profile::onHttpRequestCompleted(const std::string& tag, engine::Ht
                 ZQNotification::post("N_FRIENDREFRESH", engine::BoxedString::create(SocialNodes::toJson(*friends)));
         ZQPlatform::ShowMsg(ReplyRead::msg(doc));
     } else if (tag == "like") {
-        for (const auto& element : param.GetArray()) {
-            const rapidjson::Value* full = ReplyRead::find(element, "surplusTime");
-            const rapidjson::Value* limit = ReplyRead::find(element, "timeLimit");
-            if (!full || !limit) continue;
-            applyLike(PlayerRecord::asSeconds(limit), PlayerRecord::asSeconds(full),
-                      ReplyRead::getText(element, "nowlikeNum"));
-        }
+        for (const auto& element : param.GetArray()) applyLike(element);
     } else if (tag == "give") {
         // One shop: every one would claim the one gift registration.
         for (const auto& element : param.GetArray()) {
@@ -320,17 +292,16 @@ void UserInfo_Profile::onWSMessage(const std::string& type, rapidjson::Document&
         const rapidjson::Value* param = ReplyRead::find(document, "param");
         if (param && param->IsArray()) ZQPlatform::ShowMsg(ReplyRead::msg(document));
     } else if (type == SocialRequests::kLikeMessage) {
-        const rapidjson::Value& param = ReplyRead::socketParam(document);
-        const rapidjson::Value* full = ReplyRead::find(param, "surplusTime");
-        const rapidjson::Value* limit = ReplyRead::find(param, "timeLimit");
-        if (!full || !limit) return;
-        applyLike(PlayerRecord::asSeconds(limit), PlayerRecord::asSeconds(full), ReplyRead::getText(param, "nowlikeNum"));
+        applyLike(ReplyRead::socketParam(document));
     }
 }
 
-void UserInfo_Profile::applyLike(float remaining, float full, const std::string& count) {
-    setLikeTime(remaining, full);
-    likeCount_ = count;
+void UserInfo_Profile::applyLike(const rapidjson::Value& answer) {
+    const rapidjson::Value* full = ReplyRead::find(answer, "surplusTime");
+    const rapidjson::Value* limit = ReplyRead::find(answer, "timeLimit");
+    if (!full || !limit) return;
+    setLikeTime(PlayerRecord::asSeconds(limit), PlayerRecord::asSeconds(full));
+    likeCount_ = ReplyRead::getText(answer, "nowlikeNum");
     likeAni();
 }
 

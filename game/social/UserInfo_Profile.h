@@ -71,9 +71,9 @@ private:
     void post(const std::string& page, const std::string& body, const std::string& tag, bool overlay);
     void sendRoom(const std::string& type);
     void answerArrived();
-    void fail(engine::HttpResponse* response, bool transport);
     void leaveRegistries();
-    void applyLike(float remaining, float full, const std::string& count);
+    // A like answer with both "timeLimit" and "surplusTime": the cool-down, the count and the animation.
+    void applyLike(const rapidjson::Value& answer);
 
     engine::Node* layout_ = nullptr;
     HeadFrame* frame_ = nullptr;

@@ -1,6 +1,5 @@
 #include "game/social/UserInfo_Stats.h"
 
-#include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/Widget.h"
 #include "game/social/SocialNodes.h"
 #include "game/social/UserInfo_Main.h"
@@ -8,12 +7,8 @@
 UserInfo_Stats* UserInfo_Stats::create(UserInfo_Main* main) { return engine::createAutoreleased<UserInfo_Stats>(main); }
 
 bool UserInfo_Stats::init(UserInfo_Main* main) {
-    if (!Node::init() || !main) return false;
-    main_ = main;
-    layout_ = engine::LayoutLoader::loadNode(kLayout);
+    layout_ = loadPage(main, kLayout);
     if (!layout_) return false;
-    addChild(layout_);
-    setContentSize(layout_->getContentSize());
     if (engine::Widget* view = SocialNodes::pressable(layout_, "btn_view"))
         view->addClickEventListener([this](engine::Ref* s) { showPokedex(s); });
     return true;
