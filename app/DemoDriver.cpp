@@ -14,9 +14,11 @@
 #include "game/framework/net/wsController.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
+#include "game/slot/Customs_Wall.h"
 #include "game/social/UserInfo_Main.h"
 #include "game/social/UserInfo_Profile.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/slot/SlotScene.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/ui/ZQShowLayer.h"
@@ -168,6 +170,8 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
          },
          "no table"});
     for (int i = 1; i <= options_.spins; ++i) addSpin(i);
+    // Seconds at the table after the spins (the seat lines print meanwhile).
+    if (options_.stay > 0) add({"stay", options_.stay + 5, [] { return table() != nullptr; }, {}, "no table", options_.stay});
     add({"leave", 1, [] { return true; }, [] { engine::InputSimulator::backKey(); }, ""});
     add({"leave", 20, [] { return lobby() != nullptr && roomCount() > 0; },
          [] { std::printf("step leave ok\n"); }, "not back in the lobby"});
@@ -239,6 +243,32 @@ void DemoDriver::fail(const std::string& step, const std::string& reason) {
     failed_ = true;
 }
 
+void DemoDriver::watchSeats() {
+    Slot* s = table();
+    Customs_Wall* wall = s ? s->getWall() : nullptr;
+    if (wall != seatsOf_) {
+        seatsOf_ = wall;
+        seats_.assign(SeatMap::kPositions, SeatSeen{});
+        likesSeen_ = wall ? wall->getLikesPlayed() : 0;
+    }
+    if (!wall) return;
+    for (int p = 0; p < SeatMap::kPositions; ++p) {
+        SlotUserPel* seat = wall->getSeats()[static_cast<size_t>(p)].get();
+        SeatSeen& seen = seats_[static_cast<size_t>(p)];
+        const std::string code = seat && seat->isOccupied() ? seat->getUserCode() : "";
+        const long long chips = code.empty() ? -1 : seat->getMoney();
+        if (code == seen.userCode && chips == seen.chips) continue;
+        if (code.empty()) std::printf("step seat clear pos=%d\n", p);
+        else if (code != seen.userCode) std::printf("step seat fill pos=%d user=%s chips=%lld\n", p, code.c_str(), chips);
+        else std::printf("step seat chips pos=%d user=%s chips=%lld\n", p, code.c_str(), chips);
+        seen = {code, chips};
+    }
+    for (; likesSeen_ < wall->getLikesPlayed(); ++likesSeen_) {
+        const auto& like = wall->getLastLike();
+        std::printf("step seat like from=%d to=%d\n", like.first, like.second);
+    }
+}
+
 bool DemoDriver::handleDialogs(const Step& step, bool& shown) {
     // Pressed dialogs that left the stage are done with.
     std::erase_if(pressed_, [](const engine::RefPtr<engine::Node>& d) { return !d->isRunning(); });
@@ -267,6 +297,7 @@ bool DemoDriver::handleDialogs(const Step& step, bool& shown) {
 }
 
 bool DemoDriver::tick(double now) {
+    watchSeats();
     if (failed_ || current_ >= steps_.size()) return false;
     Step& s = steps_[current_];
     if (stepStarted_ < 0) {

@@ -19,6 +19,7 @@ public:
         int room = 0;     // 0: stop at the lobby
         int spins = 0;    // spins played at the table before leaving
         int pressOk = 0;  // dialogs the driver may press OK on
+        double stay = 0;  // seconds at the table after the spins, within the run's time-out
     };
     explicit DemoDriver(Options options);
     DemoDriver(const DemoDriver&) = delete;
@@ -47,6 +48,9 @@ private:
     void addPanel();
     // Ends the current step and moves to the next; false once the road has ended.
     bool next();
+    // Prints "step seat ..." for each seat filled, cleared, its chips changed,
+    // and each like played at the table (sends nothing).
+    void watchSeats();
     void fail(const std::string& step, const std::string& reason);
     // Handles the dialogs on stage: false when one fails the step. `shown` says
     // whether any dialog (pressed or not) is still up.
@@ -62,4 +66,12 @@ private:
     std::vector<engine::RefPtr<engine::Node>> pressed_;  // held, so a new dialog never shares an address
     int spinRequestsBefore_ = 0;
     unsigned roomTapSerial_ = 0;
+    // What watchSeats printed last, per position.
+    struct SeatSeen {
+        std::string userCode;
+        long long chips = -1;
+    };
+    std::vector<SeatSeen> seats_;
+    const void* seatsOf_ = nullptr;  // the wall they belong to
+    int likesSeen_ = 0;
 };

@@ -19,9 +19,20 @@ GamePages installGamePages(Server& server) {
         auto p = props.lock();
         return p && p->inUse(user) == 0;
     });
+    installTablePages(server, pages);
     // Last: it answers part of "friendInteractive.asp" and hands the rest on.
     pages.panel = PanelPages::install(server);
     return pages;
+}
+
+void installTablePages(Server& server, GamePages& pages) {
+    std::weak_ptr<SlotRoom> room = pages.room;
+    if (pages.spins)
+        pages.spins->setSpinObserver([room](const std::string& user, long long balance, int kind, long long win) {
+            if (auto r = room.lock()) r->spinDone(user, balance, AccountPages::kStartingSecondBalance, kind, win);
+        });
+    pages.wall = WallHandlers::install(server, pages.room);
+    pages.social = SocialPages::install(server, pages.accounts);
 }
 
 } // namespace testserver

@@ -8,7 +8,9 @@
 #include "testserver/PropHandlers.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
+#include "testserver/SocialPages.h"
 #include "testserver/SpinHandlers.h"
+#include "testserver/WallHandlers.h"
 
 namespace testserver {
 
@@ -21,8 +23,14 @@ struct GamePages {
     std::shared_ptr<SlotRoom> room;
     std::shared_ptr<SpinHandlers> spins;
     std::shared_ptr<PropHandlers> props;  // a purchase's prop and the chips bonus of spins
+    std::shared_ptr<WallHandlers> wall;
+    std::shared_ptr<SocialPages> social;
     std::shared_ptr<PanelPages> panel;    // the player panel and the friends screen
 };
+
+// The table's messages and pages on a server that has the room and the spins:
+// spins reach the others at the table, the wall's messages and page answer.
+void installTablePages(Server& server, GamePages& pages);
 
 GamePages installGamePages(Server& server);
 

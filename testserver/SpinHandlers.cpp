@@ -231,6 +231,20 @@ int SpinHandlers::cascadeRequests() const {
     return cascadeRequests_;
 }
 
+void SpinHandlers::setSpinObserver(SpinObserver observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void SpinHandlers::tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win) {
+    SpinObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        observer = observer_;
+    }
+    if (observer) observer(userCode, balance, texiaoType, win);
+}
+
 void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const JoinInfo& join = peer.join();
     const bool single = join.kind == "1";
@@ -369,6 +383,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const std::string answer = envelope(endType, "0001", b.GetString());
     peer.send(answer);
     if (result.kind == Kind::Duplicate) peer.send(answer);
+    tellObserver(join.userCode, balance, currentFree > 0 ? 8 : o.win >= 5 * total ? 2 : 0, o.win);
 }
 
 void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame) {
@@ -411,6 +426,7 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
     w.Int(0);
     w.EndObject();
     peer.send(envelope(chain.single ? "gameEndSingle" : "gameEnd", "0001", b.GetString()));
+    tellObserver(join.userCode, finalBalance, chain.won >= 5 * total ? 2 : 0, chain.won);
 }
 
 } // namespace testserver

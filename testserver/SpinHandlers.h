@@ -69,9 +69,15 @@ public:
     // then carry "propType" 0 and "propNewNum" (twice the win), credited instead.
     void setChipsBonus(std::function<bool(const std::string& userCode)> inUse);
     int spins() const;          // "gameStart" frames handled
+    // Told of each spin that ended with "0001": the player, the balance after
+    // it, its kind for the table (2 big win, 8 free-spin award, else 0) and its win.
+    using SpinObserver =
+        std::function<void(const std::string& userCode, long long balance, int texiaoType, long long win)>;
+    void setSpinObserver(SpinObserver observer);
     int cascadeRequests() const;
 
 private:
+    void tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win);
     struct Chain {
         long long afterBet = 0;
         long long won = 0;
@@ -93,6 +99,7 @@ private:
     std::map<std::string, long long> freeWon_;
     std::map<unsigned, Chain> chains_;
     unsigned seed_ = 7;
+    SpinObserver observer_;
     int spins_ = 0;
     int cascadeRequests_ = 0;
     std::function<bool(const std::string&)> chipsBonus_;

@@ -31,6 +31,7 @@
 #include "game/slot/RoomPath.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/ZQLine.h"
 #include "game/ui/Loading.h"
@@ -86,6 +87,7 @@ Slot* Slot::create(int level, const rapidjson::Value& reply, ZQMData::LevelType 
 
 Slot::~Slot() {
     leaveRegistries();
+    releaseSeats();
     // Frees the card levels only if this table made the current store.
     LevData::Release(this);
 }
@@ -113,6 +115,7 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     ZQNotification::add(this, &Slot::MSG_FreeRollEnable, "N_FREEROLLENABLE");
     ZQNotification::add(this, &Slot::MSG_ListCallback, "N_SLOTFINISHCALLBACK");
     ZQNotification::add(this, &Slot::MSG_ShowCardWin, "N_SHOWCARDWINARRAY");
+    addSeatObservers();
 
     auto& frames = engine::SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("effect/cardeffect.plist");
@@ -187,8 +190,9 @@ void Slot::onHttpRequestInitialize(const rapidjson::Value& reply) {
     room_ = RoomState::read(reply);
     if (!room_.bound) return;
     bound_ = true;
-    storedReply_.SetObject();
-    storedReply_.CopyFrom(ReplyRead::socketParam(reply), storedReply_.GetAllocator());
+    rapidjson::Document fresh;  // a rejoin must not grow the last one's pool
+    fresh.CopyFrom(ReplyRead::socketParam(reply), fresh.GetAllocator());
+    storedReply_.Swap(fresh);
 
     ZQMData* data = ZQMData::getInstance();
     const rapidjson::Value& p = storedReply_;
@@ -241,7 +245,7 @@ void Slot::LoadRes() {
 
     userPanel_ = SlotFunction::seekNodeByName(root_, "Pel_user");
     selfPanel_ = SlotFunction::seekNodeByName(userPanel_, "pel_self");
-    // ownSeat_ (SlotUserPel on "pel_self") and propIcon_ (visible with "isHaveProp") are seams.
+    // propIcon_ (visible with "isHaveProp") is a seam.
     ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(false));
 
     betButton_ = widgetIn(root_, "btn_bet");
@@ -274,8 +278,7 @@ void Slot::LoadRes() {
         guessButton_->setVisible(false);
         guessButton_->setEnabled(false);
     }
-    // otherSeats_: Customs_Wall with the level and table code, the five seats on
-    // Multi levels, leftRank at z 3.
+    setupSeats();
 
     ZQNotification::post("N_SETMONEY");
     ZQNotification::post("N_SETNAME");
@@ -284,7 +287,8 @@ void Slot::LoadRes() {
     ZQNotification::post("N_Experience");
 
     setStopBtnAuto(true);
-    // Table chat in "pel_notice", the seat's VIP effect: seams.
+    // Table chat in "pel_notice": a seam.
+    if (ownSeat_ && ZQMData::getInstance()->vipLevel != "0") ownSeat_->showVIPeffect();
 
     if (spin_.freeCount > 0) {
         queue_.push("TypeFinish");

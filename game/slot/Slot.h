@@ -35,10 +35,10 @@ class cs_select_panel;
 //                next step at once (the reels keep the landed symbols)
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them); showBigCard adds nothing yet
-//   ownSeat_     SlotUserPel on "pel_self" (a tap on it does nothing); until it
-//                exists endMoney flies the chips to the centre of "pel_self"
-//   otherSeats_  Customs_Wall and the five seats ("TypeCardLevRew" continues
-//                at once); leftRank, Level_vip_act
+//   SlotScreens  the popups of the seats, the wall and its queues (its list)
+//   getJaskPotText    null until the jackpot label (the seats do not show it)
+//   "N_Experience"    the experience prop's flight to the own seat
+//   Level_vip_act
 //   propIcon_    PropIcon, the one opener of showPropLayer
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler until the in-level menu
@@ -46,9 +46,11 @@ class cs_select_panel;
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
-// (ZQLine at tag 24) and the props list (PropLayer at z 7).
-// Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK" and
-// "N_SHOWCARDWINARRAY"; the others arrive with the handlers they call.
+// (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
+// wall of the other players (SlotSeats.cpp).
+// Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
+// "N_SHOWCARDWINARRAY" and the seat's "N_SETMONEY", "N_SETNAME", "N_SETCHIP",
+// "NSETHEAD", "N_Experience", "N_LAISEE"; the others arrive with their handlers.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -169,6 +171,36 @@ public:
     DrawLines* getDrawLines() const { return drawLines_; }
     size_t getLineIndex() const { return lineIndex_; }
 
+    // --- seats, the wall and the popups it opens (SlotSeats.cpp) ---
+    static constexpr int kRequestZ = 6;
+    static constexpr int kLaiseeTag = 179;
+    static constexpr int kGiftShopTag = 180;
+    static constexpr int kGiftShopZ = 8;
+    static constexpr int kAddDialogTag = 186;
+    static constexpr int kQueuePopupTag = 135;
+    static constexpr int kWallZ = 2;
+    static constexpr int kLeftRankZ = 3;
+    // Kind 1 at z 7, tag 186, one at a time; 2 at z 9; 3 at z 8, tag 135.
+    void addDialog(engine::Node* dialog, int kind);
+    // Whether a popup was added.
+    bool ShowfriendRequest(const std::string& head, const std::string& name, const std::string& userCode);
+    bool ShowGetFreeSpin(const std::string& head, const std::string& name);
+    void ShowGftShop(const rapidjson::Value& player);
+    void ShowAttention();
+    // The jackpot label for the seats; none until the jackpot label exists.
+    engine::Node* getJaskPotText() const { return nullptr; }
+    void SelfClickCallback(engine::Ref* sender);
+    void MSG_setMoney(engine::Ref* object);
+    void MSG_setName(engine::Ref* object);
+    void MSG_setShip(engine::Ref* object);
+    void MSG_SETHEAD(engine::Ref* object);
+    void MSG_setExperience(engine::Ref* object);
+    void MSG_ShowLaisee(engine::Ref* object);
+    SlotUserPel* getOwnSeat() const { return ownSeat_; }
+    Customs_Wall* getWall() const { return otherSeats_; }
+    int getTableCode() const { return tableCode_; }
+    int getSeatCount() const { return seatCount_; }
+
     SlotMachine* getMachine() const { return machine_; }
     const SpinState& getSpin() const { return spin_; }
     const PresentationQueue& getQueue() const { return queue_; }
@@ -200,6 +232,10 @@ private:
     void showFailureDialog();
     void SetExperience();
     std::string theme() const;
+    void addSeatObservers();
+    void setupSeats();
+    void releaseSeats();
+    void showCardLevRew();
 
     int level_ = 0;
     int tableCode_ = 0;

@@ -9,10 +9,9 @@
 // (flags, sums, lists) and continue through continueQueue(): the win effects
 // ("TypeBigWin", "TypeFiveLine", "Jackpotwin", "TypeFreeShow", "TypeFreeMul",
 // "TypeFreeMulBack", "TypePropsChipsEffect", "TypeMultipleEffect", "break"),
-// "TypeCardLevRew" (the other seats), the sticky wilds, treasure map, bonus
-// games, dragon and prop jackpots, offers, prompts, red envelopes, feedback,
-// free-spin total and share popups, level-up, the card-panel steps and the
-// seats' gold-card effect.
+// the sticky wilds, treasure map, bonus games, dragon and prop jackpots,
+// offers, prompts, red envelopes, feedback, free-spin total and share popups,
+// level-up and the card-panel steps. "TypeCardLevRew" is in SlotSeats.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
@@ -34,6 +33,7 @@
 #include "game/slot/LevData.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/ui/csDialog.h"
 
@@ -260,7 +260,7 @@ void Slot::applyEffects(const SpinState::Effects& fx) {
     }
     if (fx.secondBalance) data->chip = *fx.secondBalance;
     if (fx.postChip) ZQNotification::post("N_SETCHIP", engine::BoxedString::create(data->chip));
-    // "HuaFeiNum": the own seat's reward comes with the seat.
+    if (fx.huaFei != 0 && ownSeat_) ownSeat_->getReward(std::to_string(fx.huaFei), 1);
     if (fx.giveBack > 0) {
         engine::log("Slot: spin failed, %d chips given back", fx.giveBack);
         data->updateMoney(data->money + fx.giveBack);
@@ -339,6 +339,7 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypeCardFree") return showOtherCardWin(1);
     if (step == "TypeCardBonus") return showOtherCardWin(0);
     if (step == "TypeGetCardLevTip") return showCardLevTip();
+    if (step == "TypeCardLevRew") return showCardLevRew();
     if (step == "win") {
         ShowSguesee_Btn(true);
     } else if (step == "TypeFreeMul") {

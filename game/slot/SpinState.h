@@ -77,7 +77,7 @@ public:
     bool firstCascadeSeen = false;
     bool queueAtEnd = false;
     bool linesShown = false;
-    rapidjson::Document storedReply;
+    rapidjson::Document storedReply;  // the last result's "param"; its pool is the answer's own
     std::map<int, int> propResults;
 
     // --- the further reply values ---
@@ -128,8 +128,10 @@ public:
 
     // A socket answer by its name. Answers with no request outstanding are
     // dropped (logged); "0004" keeps the request outstanding. `balance` is the
-    // balance before the answer (the cascade adds the win sum to it).
-    Answer onAnswer(const std::string& webType, const rapidjson::Value& frame, int balance, const std::string& theme,
+    // balance before the answer (the cascade adds the win sum to it). A result
+    // is kept as `storedReply` without a copy: `frame` is taken (it is left
+    // holding the previous stored reply, freed with it).
+    Answer onAnswer(const std::string& webType, rapidjson::Document& frame, int balance, const std::string& theme,
                     Effects& fx);
 
     // Release of the spin button while the queue runs.
@@ -143,8 +145,11 @@ public:
     static std::vector<int> positionsOf(const TextLine& line);
 
 private:
-    Answer normal(const rapidjson::Value& frame, const std::string& theme, Effects& fx);
-    Answer cascade(const rapidjson::Value& frame, int balance, const std::string& theme, Effects& fx);
+    Answer normal(rapidjson::Document& frame, const std::string& theme, Effects& fx);
+    Answer cascade(rapidjson::Document& frame, int balance, const std::string& theme, Effects& fx);
+    // The answer's "param" (an empty object when it has none) becomes
+    // `storedReply`, taking the frame's own memory: one pool per answer.
+    void keepAnswer(rapidjson::Document& frame);
     void bigWinTest(const std::string& theme);
     int takeGiveBack();
     void readViewLine(const rapidjson::Value& param, bool cascadeCells);
