@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/social/UserInfo_Main.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
     if (it != overrides().end()) return it->second(args);
     // Each class fills its case here when it is built.
     switch (screen) {
+    case Screen::UserInfo_Main: {
+        ::UserInfo_Main* panel = ::UserInfo_Main::create(args.text, args.number);
+        if (panel) panel->setRoomCode(args.room);
+        return panel;
+    }
     default: {
         const std::string name = className(screen);
         if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());

@@ -18,7 +18,10 @@
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQNotification.h"
 #include "game/lobby/CustomsScene.h"
+#include "game/slot/Customs_Wall.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotUserPel.h"
+#include "game/ui/suspMenu.h"
 #include "game/slot/levelDownload.h"
 #include "game/social/FriendsLayer.h"
 #include "game/social/UserInfo_Frineds.h"
@@ -331,6 +334,95 @@ TEST_F(PanelE2E, InALevelLikeAndAddGoOverTheRoomSocket) {
     EXPECT_TRUE(panelPages->requestPending(ZQMData::getInstance()->userCode, testserver::PanelPages::kAlice));
     advance(2.0);
     EXPECT_EQ(text(page()->getLayout(), "txt_likes"), "8");
+}
+
+// At the table the join on Bob's panel reached, where Bob and Alice sit.
+class PanelTableE2E : public PanelE2E {
+protected:
+    Slot* joinBob() {
+        room->setProfile(testserver::PanelPages::kBob, {"Bob", "5"});
+        room->setProfile(testserver::PanelPages::kAlice, {"Alice", "abc"});
+        room->seatAccount("1", testserver::PanelPages::kBob);
+        room->seatAccount("1", testserver::PanelPages::kAlice);
+        if (!openPanel(testserver::PanelPages::kBob)) return nullptr;
+        tapIn(profile()->getLayout(), "btn_join");
+        if (!pumpUntil([this] { return table() != nullptr; }, 10)) return nullptr;
+        advance(0.5);
+        return table();
+    }
+    SlotUserPel* seatOf(Slot* slot, const std::string& code) {
+        for (const auto& seat : slot->getWall()->getSeats())
+            if (seat && seat->isOccupied() && seat->getUserCode() == code) return seat.get();
+        return nullptr;
+    }
+    // The seat menu's view button on a seated player: the panel it opens on the table.
+    UserInfo_Main* view(Slot* slot, const std::string& code) {
+        SlotUserPel* seat = nullptr;
+        if (!pumpUntil([&] { return (seat = seatOf(slot, code)) != nullptr; }, 10)) return nullptr;
+        ZQNotification::post("N_USERCLICK", seat);
+        auto* menu = dynamic_cast<suspMenu*>(slot->getWall()->getChildByTag(Customs_Wall::kMenuTag));
+        if (!menu) return nullptr;
+        for (const auto& button : menu->getButtons())
+            if (button->getTag() == 4) InputSimulator::tapAt(InputSimulator::centreOf(button.get()));
+        runFrames(1);
+        UserInfo_Main* panel = nullptr;
+        for (Node* c : slot->getChildren())
+            if (auto* p = dynamic_cast<UserInfo_Main*>(c)) panel = p;
+        if (!panel) return nullptr;
+        auto page = [panel] { return dynamic_cast<UserInfo_Profile*>(panel->getChildLayerByType(Profile)); };
+        if (!pumpUntil([&] { return page() && page()->hasRecord(); }, 10)) return nullptr;
+        advance(0.5);
+        return panel;
+    }
+};
+
+TEST_F(PanelTableE2E, SeatMenuViewOpensThePanelWhoseActionsGoOverTheRoom) {
+    Slot* slot = joinBob();
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(server.joins().back().table, "3");
+    UserInfo_Main* alice = view(slot, testserver::PanelPages::kAlice);
+    ASSERT_TRUE(alice);
+    EXPECT_EQ(alice->getLocalZOrder(), 7);
+    EXPECT_FALSE(alice->getRoomCode().empty());
+    EXPECT_EQ(alice->getRoomCode(), std::to_string(room->placeOf(ZQMData::getInstance()->userCode).table));
+    EXPECT_EQ(alice->getBackGround(), nullptr);
+    auto* page = dynamic_cast<UserInfo_Profile*>(alice->getChildLayerByType(Profile));
+    const int posts = server.count("friendInteractive.asp") + server.count("friendInformation.asp");
+    tapIn(page->getLayout(), "btn_likes");
+    tapIn(page->getLayout(), "btn_add");  // behind the like's overlay: nothing
+    ASSERT_TRUE(pumpUntil([page] { return !dynamic_cast<Widget*>(under(page->getLayout(), "btn_likes"))->isEnabled(); },
+                          10));
+    tapIn(page->getLayout(), "btn_add");
+    ASSERT_TRUE(pumpUntil([page] { return !dynamic_cast<Widget*>(under(page->getLayout(), "btn_add"))->isBright(); },
+                          10));
+    tapIn(page->getLayout(), "btn_join");
+    runFrames(4);
+    EXPECT_EQ(server.count("friendInteractive.asp") + server.count("friendInformation.asp"), posts);
+    int likes = 0, adds = 0;
+    for (const auto& f : server.frames()) {
+        likes += f.text.find("\"SendUserClickLike\"") != std::string::npos;
+        adds += f.text.find("\"SendUserAddFriend\"") != std::string::npos;
+    }
+    EXPECT_EQ(likes, 1);
+    EXPECT_EQ(adds, 1);
+    // The back key closes the panel.
+    InputSimulator::backKey();
+    advance(1.0);
+    for (Node* c : slot->getChildren()) EXPECT_EQ(dynamic_cast<UserInfo_Main*>(c), nullptr);
+
+    // On Bob's panel remove goes as signed HTTP, in a level too.
+    UserInfo_Main* bob = view(slot, testserver::PanelPages::kBob);
+    ASSERT_TRUE(bob);
+    auto* bobPage = dynamic_cast<UserInfo_Profile*>(bob->getChildLayerByType(Profile));
+    ASSERT_TRUE(under(bobPage->getLayout(), "btn_remove")->isVisible());
+    tapIn(bobPage->getLayout(), "btn_remove");
+    ASSERT_TRUE(pumpUntil([this] {
+        return !panelPages->isFriend(ZQMData::getInstance()->userCode, testserver::PanelPages::kBob);
+    }, 10));
+    auto remove = lastForm("friendInformation.asp");
+    EXPECT_EQ(value(remove, "AccessTpye"), "3");
+    EXPECT_EQ(value(remove, "seeUserCode"), testserver::PanelPages::kBob);
+    EXPECT_EQ(remove.back().key, "md5");
 }
 
 } // namespace
