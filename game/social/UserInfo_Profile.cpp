@@ -335,7 +335,8 @@ void UserInfo_Profile::JsonDate(const rapidjson::Value& o) {
             frameImage_->addChild(head_, -1);
         }
     }
-    if (r.hasFriendState) ChangeBtnType(r.friendState);
+    // One does not befriend oneself: the own panel keeps its friend buttons hidden.
+    if (r.hasFriendState && !main_->isOwn()) ChangeBtnType(r.friendState);
     if (r.hasLikes) {
         likeCount_ = r.likes;
         SocialNodes::setText(layout_, "txt_likes", r.likes);

@@ -29,6 +29,7 @@
 #include "game/slot/levelDownload.h"
 #include "game/social/FriendsLayer.h"
 #include "game/social/SocialRequests.h"
+#include "game/social/SocialScreens.h"
 #include "game/social/UserInfo_Frineds.h"
 #include "game/social/UserInfo_Gifts.h"
 #include "game/social/UserInfo_Main.h"
@@ -255,6 +256,24 @@ TEST_F(PanelTest, ProfileButtonsOwnAndOther) {
     }
     EXPECT_TRUE(under(page, "btn_add")->isVisible());  // "2" keeps visibility
     EXPECT_FALSE(under(page, "btn_remove")->isVisible());
+
+    // The own panel: the name and head seams, not built yet, add nothing and keep the layout.
+    UserInfo_Main* own = open(kOwn);
+    Node* ownPage = profile(own)->getLayout();
+    EXPECT_TRUE(under(ownPage, "btn_changeName")->isVisible());
+    EXPECT_TRUE(under(ownPage, "sp_head_icon")->isVisible());
+    for (const char* b : {"btn_add", "btn_remove", "btn_join", "btn_gift", "btn_likes"})
+        EXPECT_FALSE(under(ownPage, b)->isVisible()) << b;
+    engine::LogCapture log;
+    const size_t children = own->getChildrenCount();
+    profile(own)->onNameWrite(nullptr);
+    profile(own)->onNameWrite(nullptr);
+    profile(own)->onHeadTouch();
+    EXPECT_EQ(own->getChildrenCount(), children);
+    EXPECT_TRUE(ownPage->getParent()->getParent()->getParent()->isVisible());
+    EXPECT_TRUE(log.contains("not built yet: PetName"));
+    EXPECT_TRUE(log.contains("not built yet: SelectHead"));
+    EXPECT_EQ(log.text().find("not built yet: PetName"), log.text().rfind("not built yet: PetName"));
 }
 
 // Where each action goes, in the lobby and in a level.
@@ -364,6 +383,24 @@ TEST_F(PanelTest, FailuresAndRepliesWithSeveralElements) {
     page->removeFriend(nullptr);
     answer("friendInformation.asp", envelope("0007", "[]", "Refused"));
     EXPECT_EQ(dialogs(p, DialogTips), 1u);
+
+    // A two-element "give" opens one gift shop, on the current screen at z 10, with the room code.
+    std::vector<SocialScreens::Args> shops;
+    SocialScreens::setFactory(SocialScreens::Screen::chip_shop, [&shops](const SocialScreens::Args& a) {
+        shops.push_back(a);
+        return engine::Node::create();
+    });
+    root->showScreen(engine::Node::create(), GameScene::ModeLobby, false);
+    runFrames(1);
+    p->setRoomCode("3");
+    page->givemenuCallback(nullptr);
+    answer("friendInteractive.asp", envelope("0001", R"([{"seeUserCode":"100235"},{"seeUserCode":"100235"}])"));
+    ASSERT_EQ(shops.size(), 1u);
+    EXPECT_EQ(shops[0].seeUserCode, kAlice);
+    EXPECT_EQ(shops[0].roomCode, "3");
+    size_t onScreen = 0;
+    for (Node* c : root->getCurrentScreen()->getChildren()) onScreen += c->getLocalZOrder() == 10;
+    EXPECT_EQ(onScreen, 1u);
 
     // A two-element "join" switches once, to the first joinable element.
     page->onJoinCallback(nullptr);
