@@ -257,7 +257,23 @@ TEST_F(PanelE2E, FriendsScreenPagesRequestsAndCodes) {
 }
 
 TEST_F(PanelE2E, AlicesPanelLikeAndAdd) {
-    ASSERT_TRUE(openPanel(testserver::PanelPages::kAlice));
+    // From her cell on the friends screen.
+    ASSERT_TRUE(InputSimulator::tap("btn_friends"));
+    runFrames(1);
+    auto* screen = dynamic_cast<FriendsLayer*>(lobby()->getContent()->getChildByTag(CustomsScene::kTagFriends));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(pumpUntil([screen] { return screen->getGrid()->getChildren().size() == 12; }, 10));
+    advance(1.0);
+    Node* cell = nullptr;
+    for (Node* c : screen->getGrid()->getChildren())
+        if (c->getValueSlot().asString() == testserver::PanelPages::kAlice) cell = c;
+    ASSERT_TRUE(cell);
+    InputSimulator::tapAt(InputSimulator::centreOf(cell));
+    runFrames(1);
+    ASSERT_EQ(panels().size(), 1u);
+    EXPECT_EQ(panel()->getSeeUserCode(), testserver::PanelPages::kAlice);
+    ASSERT_TRUE(pumpUntil([this] { return profile() && profile()->hasRecord(); }, 10));
+    advance(0.5);
     Node* page = profile()->getLayout();
     EXPECT_EQ(text(page, "txt_level"), "12");
     EXPECT_EQ(text(page, "txt_chips"), "150000");
