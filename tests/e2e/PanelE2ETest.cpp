@@ -320,38 +320,6 @@ TEST_F(PanelE2E, JoinOnBobsPanelLoadsHisTable) {
     EXPECT_TRUE(pumpUntil([this] { return table() != nullptr; }, 10));
 }
 
-// The panel's own road in a level, opened on the table directly (the seat
-// menu that opens it there is the table's).
-TEST_F(PanelE2E, InALevelLikeAndAddGoOverTheRoomSocket) {
-    Slot* slot = join(2);
-    ASSERT_TRUE(slot);
-    UserInfo_Main* p = UserInfo_Main::create(testserver::PanelPages::kAlice, 1);
-    slot->addChild(p, 7);
-    auto page = [p] { return dynamic_cast<UserInfo_Profile*>(p->getChildLayerByType(Profile)); };
-    ASSERT_TRUE(pumpUntil([&] { return page() && page()->hasRecord(); }, 10));
-    advance(0.5);
-    EXPECT_EQ(p->getBackGround(), nullptr);
-    const int posts = server.count("friendInteractive.asp") + server.count("friendInformation.asp");
-    auto* likes = dynamic_cast<Widget*>(under(page()->getLayout(), "btn_likes"));
-    tapIn(page()->getLayout(), "btn_likes");
-    ASSERT_TRUE(pumpUntil([likes] { return !likes->isEnabled(); }, 10));
-    tapIn(page()->getLayout(), "btn_add");
-    ASSERT_TRUE(pumpUntil([&] { return !dynamic_cast<Widget*>(under(page()->getLayout(), "btn_add"))->isBright(); }, 10));
-    tapIn(page()->getLayout(), "btn_join");  // nothing in a level
-    runFrames(4);
-    EXPECT_EQ(server.count("friendInteractive.asp") + server.count("friendInformation.asp"), posts);
-    int likeFrames = 0, addFrames = 0;
-    for (const auto& f : server.frames()) {
-        likeFrames += f.text.find("\"SendUserClickLike\"") != std::string::npos;
-        addFrames += f.text.find("\"SendUserAddFriend\"") != std::string::npos;
-    }
-    EXPECT_EQ(likeFrames, 1);
-    EXPECT_EQ(addFrames, 1);
-    EXPECT_TRUE(panelPages->requestPending(ZQMData::getInstance()->userCode, testserver::PanelPages::kAlice));
-    advance(2.0);
-    EXPECT_EQ(text(page()->getLayout(), "txt_likes"), "8");
-}
-
 // At the table the join on Bob's panel reached, where Bob and Alice sit.
 class PanelTableE2E : public PanelE2E {
 protected:
@@ -421,6 +389,9 @@ TEST_F(PanelTableE2E, SeatMenuViewOpensThePanelWhoseActionsGoOverTheRoom) {
     }
     EXPECT_EQ(likes, 1);
     EXPECT_EQ(adds, 1);
+    EXPECT_TRUE(panelPages->requestPending(ZQMData::getInstance()->userCode, testserver::PanelPages::kAlice));
+    advance(2.0);
+    EXPECT_EQ(text(page->getLayout(), "txt_likes"), "8");
     // The back key closes the panel.
     InputSimulator::backKey();
     advance(1.0);
