@@ -21,6 +21,7 @@
 #include "game/slot/SlotUserPel.h"
 #include "game/slot/SlotScene.h"
 #include "game/slot/ZQAnimation.h"
+#include "game/slot/bonus/Fruit.h"
 #include "game/ui/ZQShowLayer.h"
 #include "game/ui/csDialog.h"
 #include "engine/scene/Label.h"
@@ -80,6 +81,17 @@ int spinFrames() {
     wsController* ws = wsController::getInstance();
     return spinRequests() + ws->sentCount(wsController::ws_gameCalculation) +
            ws->sentCount(wsController::ws_gameCalculationSingle);
+}
+
+// The bonus game open on the table, or null; `name` gets its class.
+engine::Node* bonusGame(Slot* s, std::string& name) {
+    if (!s) return nullptr;
+    for (engine::Node* c : s->getChildren())
+        if (dynamic_cast<Fruit*>(c)) {
+            name = "Fruit";
+            return c;
+        }
+    return nullptr;
 }
 
 // Every dialog on stage, back to front.
@@ -151,8 +163,9 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
          },
          [room] { std::printf("step room enter level=%d\n", room); }, "the room panel took no tap"});
     // What the panel decided on the driver's tap, before the dialog it shows for it.
-    // A long cascade keeps asking for its next step; only silence runs the clock out.
-    steps_.back().progress = [] { return spinFrames(); };
+    // A long cascade keeps asking for its next step, and a bonus game turns and
+    // asks for its own: only silence runs the clock out.
+    steps_.back().progress = [this] { return spinFrames() + bonusProgress_; };
     steps_.back().refused = [this]() -> std::string {
         using Kind = Customs_level::RoomDecision::Kind;
         const Customs_level::RoomDecision& d = Customs_level::lastRoomDecision();
@@ -187,7 +200,11 @@ void DemoDriver::addSpin(int n) {
          "the spin button never came back"});
     // At rest again after a request went out: its answer (every cascade step of
     // it) has been applied. The watchdog's dialog ends a silent server's wait.
-    add({"spin", 30, [this] { return spinRequests() > spinRequestsBefore_ && atRest(table()); },
+    add({"spin", 30,
+         [this] {
+             watchBonus();
+             return spinRequests() > spinRequestsBefore_ && atRest(table());
+         },
          [this, n] {
              const int sent = spinRequests() - spinRequestsBefore_;
              if (sent != 1) return fail("spin", "the tap sent " + std::to_string(sent) + " spin requests");
@@ -204,8 +221,9 @@ void DemoDriver::addSpin(int n) {
              printWin(table(), n);
          },
          "the spin did not end"});
-    // A long cascade keeps asking for its next step; only silence runs the clock out.
-    steps_.back().progress = [] { return spinFrames(); };
+    // A long cascade keeps asking for its next step, and a bonus game turns and
+    // asks for its own: only silence runs the clock out.
+    steps_.back().progress = [this] { return spinFrames() + bonusProgress_; };
     steps_.back().refused = [this]() -> std::string {
         return atRest(table()) && spinRequests() == spinRequestsBefore_ ? "the tap sent no spin request" : "";
     };
@@ -236,6 +254,21 @@ bool DemoDriver::next() {
     ++current_;
     stepStarted_ = -1;
     return current_ < steps_.size();
+}
+
+void DemoDriver::watchBonus() {
+    std::string name;
+    engine::Node* game = bonusGame(table(), name);
+    if (game && !bonusOpen_) {
+        bonusOpen_ = game;
+        bonusName_ = name;
+        std::printf("step bonus open game=%s\n", name.c_str());
+    } else if (bonusOpen_ && game != bonusOpen_.get()) {
+        std::printf("step bonus closed game=%s chips=%d\n", bonusName_.c_str(), ZQMData::getInstance()->money);
+        bonusOpen_.reset();
+    }
+    // The wheel turns by itself; each of its ticks is progress.
+    if (auto* wheel = dynamic_cast<Fruit*>(bonusOpen_.get())) bonusProgress_ = wheel->getTickCount();
 }
 
 void DemoDriver::fail(const std::string& step, const std::string& reason) {

@@ -12,7 +12,10 @@
 // driver may still press OK ("--press-ok"): then it presses, prints
 // `step dialog ok text="..."` and the step goes on, its clock started again.
 // A spin's line comes only once the server's answer to the one spin request the
-// tap sent has been applied. It prints no secret, request body or socket URL.
+// tap sent has been applied. A bonus game that opens during the spin is let play
+// (the wheel turns by itself) between `step bonus open game=<class>` and
+// `step bonus closed game=<class> chips=C`, inside the spin's wait. It prints
+// no secret, request body or socket URL.
 class DemoDriver {
 public:
     struct Options {
@@ -52,6 +55,8 @@ private:
     // and each like played at the table (sends nothing).
     void watchSeats();
     void fail(const std::string& step, const std::string& reason);
+    // Prints a bonus game's opening and closing.
+    void watchBonus();
     // Handles the dialogs on stage: false when one fails the step. `shown` says
     // whether any dialog (pressed or not) is still up.
     bool handleDialogs(const Step& step, bool& shown);
@@ -74,4 +79,7 @@ private:
     std::vector<SeatSeen> seats_;
     const void* seatsOf_ = nullptr;  // the wall they belong to
     int likesSeen_ = 0;
+    engine::RefPtr<engine::Node> bonusOpen_;  // held, so a later game never shares its address
+    std::string bonusName_;
+    int bonusProgress_ = 0;
 };

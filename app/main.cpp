@@ -173,6 +173,8 @@ int main(int argc, char** argv) {
         localServer = std::make_unique<testserver::Server>();
         localPages = testserver::installGamePages(*localServer);
         if (opt.localChips >= 0) localPages.accounts->setStartingChips(opt.localChips);
+        // Every third drawn spin at a level awards the wheel, so the demo shows one.
+        localPages.spins->setBonusEvery(3, 2);
         if (!localServer->start()) {
             std::printf("step settings failed: the local test server did not start\n");
             return 1;

@@ -20,6 +20,15 @@ GamePages installGamePages(Server& server) {
         return p && p->inUse(user) == 0;
     });
     installTablePages(server, pages);
+    pages.bonus = BonusPages::install(server);
+    std::weak_ptr<BonusPages> bonus = pages.bonus;
+    pages.spins->setBonusAward(
+        [bonus](const std::string& user, const std::string& level, long long bet, long long lines, int spins) {
+            if (auto b = bonus.lock()) b->award(user, level, bet, lines, spins);
+        });
+    pages.accounts->setLobbySpinGrant([bonus](const std::string& user, int spins) {
+        if (auto b = bonus.lock()) b->grantLobbySpins(user, spins);
+    });
     // Last: it answers part of "friendInteractive.asp" and hands the rest on.
     pages.panel = PanelPages::install(server);
     return pages;

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "testserver/AccountPages.h"
+#include "testserver/BonusPages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
 #include "testserver/PanelPages.h"
@@ -25,6 +26,7 @@ struct GamePages {
     std::shared_ptr<PropHandlers> props;  // a purchase's prop and the chips bonus of spins
     std::shared_ptr<WallHandlers> wall;
     std::shared_ptr<SocialPages> social;
+    std::shared_ptr<BonusPages> bonus;    // "roulette.asp", fed by the spins' bonus awards
     std::shared_ptr<PanelPages> panel;    // the player panel and the friends screen
 };
 

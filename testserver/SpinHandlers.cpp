@@ -221,6 +221,17 @@ int SpinHandlers::freeSpins(const std::string& userCode) const {
     return it == free_.end() ? 0 : it->second;
 }
 
+void SpinHandlers::setBonusAward(BonusAward award) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bonusAward_ = std::move(award);
+}
+
+void SpinHandlers::setBonusEvery(int every, int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bonusEvery_ = every;
+    bonusEveryCount_ = count;
+}
+
 int SpinHandlers::spins() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return spins_;
@@ -258,6 +269,8 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     if (!script_.empty()) {
         result = script_.front();
         script_.pop_front();
+    } else if (bonusEvery_ > 0 && ++drawnSpins_[{join.userCode, join.level}] % bonusEvery_ == 0) {
+        result = Result::bonus(bonusEveryCount_);
     }
     const bool betOk = numbers && std::find(bets_.begin(), bets_.end(), bet) != bets_.end() && lines >= 1 &&
                        lines <= maxLines_;
@@ -265,6 +278,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     std::mt19937 rng(seed_++);
     const int freeLeft = free_[join.userCode];
     const auto chipsBonus = chipsBonus_;
+    const auto bonusAward = bonusAward_;
     lock.unlock();
 
     switch (result.kind) {
@@ -299,7 +313,8 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     if (result.kind == Kind::StepReport) peer.send(envelope(endType, "0004", "{}"));
 
     Kind kind = result.kind == Kind::StepReport || result.kind == Kind::Duplicate ? Kind::Drawn : result.kind;
-    if (kind == Kind::Cascade) kind = Kind::ThreeCells;
+    if (kind == Kind::Cascade || kind == Kind::BonusChain) kind = Kind::ThreeCells;
+    if (kind == Kind::Bonus) kind = Kind::Loss;
     Outcome o = draw(freeSpin && kind == Kind::FreeSpins ? Kind::Drawn : kind, rng, total, cascadeLevel ? 20 : 15);
 
     if (cascadeLevel && o.win > 0) {
@@ -311,6 +326,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         chain.bet = bet;
         chain.lines = lines;
         chain.single = single;
+        chain.bonusCount = result.kind == Kind::BonusChain ? result.bonusCount : 0;
         {
             std::lock_guard<std::mutex> g(mutex_);
             chains_[peer.id()] = chain;
@@ -373,6 +389,10 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         w.Key("goldcardMoney");
         w.Int64(o.goldMoney);
     }
+    if (result.kind == Kind::Bonus && result.bonusCount > 0) {
+        w.Key("hadRoulCount");
+        w.Int(result.bonusCount);
+    }
     if (propWin) {
         w.Key("propType");
         w.Int(0);
@@ -381,6 +401,9 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     }
     w.EndObject();
     const std::string answer = envelope(endType, "0001", b.GetString());
+    // The bonus is on record before the client can ask for it.
+    if (result.kind == Kind::Bonus && result.bonusCount > 0 && bonusAward)
+        bonusAward(join.userCode, join.level, bet, lines, result.bonusCount);
     peer.send(answer);
     if (result.kind == Kind::Duplicate) peer.send(answer);
     tellObserver(join.userCode, balance, currentFree > 0 ? 8 : o.win >= 5 * total ? 2 : 0, o.win);
@@ -424,7 +447,28 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
     writeCommon(w, o, finalBalance, join.level);
     w.Key("freeCount");
     w.Int(0);
+    if (chain.bonusCount > 0) {
+        w.Key("hadRoulCount");
+        w.Int(chain.bonusCount);
+        w.Key("bonusView");
+        w.StartArray();
+        w.StartObject();
+        w.Key("lineNo");
+        w.Int(0);
+        w.Key("areaArray");
+        w.String("1,8,13");
+        w.EndObject();
+        w.EndArray();
+    }
     w.EndObject();
+    if (chain.bonusCount > 0) {
+        BonusAward award;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            award = bonusAward_;
+        }
+        if (award) award(join.userCode, join.level, chain.bet, chain.lines, chain.bonusCount);
+    }
     peer.send(envelope(chain.single ? "gameEndSingle" : "gameEnd", "0001", b.GetString()));
     tellObserver(join.userCode, finalBalance, chain.won >= 5 * total ? 2 : 0, chain.won);
 }

@@ -42,15 +42,30 @@ public:
             Multiplier,   // line 1 over 5,6,7 with "lSMultiple" 3 and "newgetMoney" 3 x the win (credited)
             GoldCard,     // line 1 over 5,6,7 with "goldcardMoney" 5000 (credited with the win)
             OddLines,     // "lineNo" 0 and 26, and a line of six positions
+            Bonus,        // a losing "gameEnd" with "hadRoulCount" `bonusCount`: a wheel bonus is awarded
+            BonusChain,   // a cascade chain whose closing "gameEnd" carries "hadRoulCount" and a "bonusView" line
         };
         Result() = default;
         Result(Kind k, std::string c = "", bool total = false, int n = 3)
             : kind(k), code(std::move(c)), withTotalMoney(total), steps(n) {}
+        static Result bonus(int count) {
+            Result r(Kind::Bonus);
+            r.bonusCount = count;
+            return r;
+        }
+        static Result bonusChain(int count, int chainSteps = 2) {
+            Result r(Kind::BonusChain, "", false, chainSteps);
+            r.bonusCount = count;
+            return r;
+        }
         Kind kind = Kind::Drawn;
         std::string code;
         bool withTotalMoney = false;
         int steps = 3;
+        int bonusCount = 0;
     };
+    // Told (user code, level, bet, lines, spins) when an answer awards a wheel bonus.
+    using BonusAward = std::function<void(const std::string&, const std::string&, long long, long long, int)>;
 
     static constexpr int kLines = 25;
     static constexpr int kSymbols = 10;   // codes 1..10; 11 is the scatter
@@ -68,6 +83,10 @@ public:
     // Whether the player has the chips bonus (prop 0) in use: winning answers
     // then carry "propType" 0 and "propNewNum" (twice the win), credited instead.
     void setChipsBonus(std::function<bool(const std::string& userCode)> inUse);
+    void setBonusAward(BonusAward award);
+    // Every `every`-th drawn spin of an account at a level awards a wheel bonus
+    // of `count` spins; 0 (the default) never.
+    void setBonusEvery(int every, int count = 2);
     int spins() const;          // "gameStart" frames handled
     // Told of each spin that ended with "0001": the player, the balance after
     // it, its kind for the table (2 big win, 8 free-spin award, else 0) and its win.
@@ -84,6 +103,7 @@ private:
         int stepsLeft = 0;
         long long bet = 0, lines = 0;
         bool single = false;
+        int bonusCount = 0;
     };
     explicit SpinHandlers(Server& server) : server_(server) {}
     void onStart(SocketPeer& peer, const rapidjson::Document& frame);
@@ -103,6 +123,10 @@ private:
     int spins_ = 0;
     int cascadeRequests_ = 0;
     std::function<bool(const std::string&)> chipsBonus_;
+    BonusAward bonusAward_;
+    int bonusEvery_ = 0;
+    int bonusEveryCount_ = 2;
+    std::map<std::pair<std::string, std::string>, int> drawnSpins_;
 };
 
 void installSpinHandlers(Server& server);

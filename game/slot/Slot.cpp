@@ -116,6 +116,7 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     ZQNotification::add(this, &Slot::MSG_ListCallback, "N_SLOTFINISHCALLBACK");
     ZQNotification::add(this, &Slot::MSG_ShowCardWin, "N_SHOWCARDWINARRAY");
     addSeatObservers();
+    ZQNotification::add(this, &Slot::MSG_ShowFruit, "N_TOFURIT");
 
     auto& frames = engine::SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("effect/cardeffect.plist");

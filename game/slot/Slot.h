@@ -35,7 +35,8 @@ class cs_select_panel;
 //                next step at once (the reels keep the landed symbols)
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them); showBigCard adds nothing yet
-//   SlotScreens  the popups of the seats, the wall and its queues (its list)
+//   SlotScreens  the popups of the seats, the wall and its queues, and the
+//                bonus games but the wheel (its list)
 //   getJaskPotText    null until the jackpot label (the seats do not show it)
 //   "N_Experience"    the experience prop's flight to the own seat
 //   Level_vip_act
@@ -44,13 +45,17 @@ class cs_select_panel;
 //   "btn_menu_btn"    no handler until the in-level menu
 //   jackpot labels, red moon, lantern meter, treasure map, lights, table chat
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
+//   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
+//                the "fruit" step goes on
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
-// wall of the other players (SlotSeats.cpp).
+// wall of the other players (SlotSeats.cpp), the bonus wheel (Fruit at
+// kBonusGameZ, SlotBonus.cpp).
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
-// "N_SHOWCARDWINARRAY" and the seat's "N_SETMONEY", "N_SETNAME", "N_SETCHIP",
-// "NSETHEAD", "N_Experience", "N_LAISEE"; the others arrive with their handlers.
+// "N_SHOWCARDWINARRAY", "N_TOFURIT" and the seat's "N_SETMONEY", "N_SETNAME",
+// "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE"; the others arrive with
+// their handlers.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -157,6 +162,12 @@ public:
     void showOtherCardWin(int kind);
     void ForeachCardWin(bool show);
     void showEndAni();
+
+    // The bonus games (SlotBonus.cpp): the "fruit" step, and "N_TOFURIT"
+    // adding the theme's game at kBonusGameZ; the game's end continues the queue.
+    static constexpr int kBonusGameZ = 8;
+    void showBonusGame();
+    void MSG_ShowFruit(engine::Ref* object);
 
     // The win lines (SlotLines.cpp).
     // Draws a win line on the payline layer; nothing before the layer exists

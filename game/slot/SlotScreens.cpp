@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/slot/bonus/Fruit.h"
 #include "game/social/UserInfo_Main.h"
 
 namespace {
@@ -38,6 +39,11 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::DailyTaskTips: return "DailyTaskTips";
     case Screen::DailyTaskLayer: return "DailyTaskLayer";
     case Screen::leftRank: return "leftRank";
+    case Screen::Fruit: return "Fruit";
+    case Screen::JugGame: return "JugGame";
+    case Screen::BonusGame: return "BonusGame";
+    case Screen::Bonus_select_hero: return "Bonus_select_hero";
+    case Screen::LanternGame: return "LanternGame";
     }
     return "?";
 }
@@ -49,6 +55,11 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
     if (it != overrides().end()) return it->second(args);
     // Each class fills its case here when it is built.
     switch (screen) {
+    case Screen::Fruit: {
+        const std::string bet = args.texts.size() > 0 ? args.texts[0] : "";
+        const std::string lines = args.texts.size() > 1 ? args.texts[1] : "";
+        return Fruit::create(false, bet, lines, false);
+    }
     case Screen::UserInfo_Main: {
         ::UserInfo_Main* panel = ::UserInfo_Main::create(args.text, args.number);
         if (panel) panel->setRoomCode(args.room);

@@ -24,6 +24,12 @@ public:
         DailyTaskTips,        // number 0 progress (texts: task name; numbers), 1 reward
         DailyTaskLayer,
         leftRank,
+        // The bonus games "N_TOFURIT" opens at the table; texts: bet, lines.
+        Fruit,
+        JugGame,            // "egypt"
+        BonusGame,          // "Pirates"
+        Bonus_select_hero,  // "GWTW"
+        LanternGame,        // "dragon", from the "fruit" step
     };
 
     struct Args {

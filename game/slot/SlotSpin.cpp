@@ -1,17 +1,18 @@
 // The table's spin and its presentation queue: the spin button, the request,
 // the answers, the reels' landing and the steps that show the result.
 //
-// Built here: "TypeFinish", "TypeCardFree", "TypeCardBonus", "win",
-// "TypeGetCardLevTip", and the win counter's count-ups "TypeGoldShow" (with the
-// chip pile and the win-line display), "TypePropsChips", "TypeMultipleOld" and
-// "TypeGetCardLevRew", which end by the counter's step end.
+// Built here: "TypeFinish", "TypeCardFree", "TypeCardBonus", "win", "fruit"
+// (SlotBonus.cpp), "TypeGetCardLevTip", and the win counter's count-ups
+// "TypeGoldShow" (with the chip pile and the win-line display),
+// "TypePropsChips", "TypeMultipleOld" and "TypeGetCardLevRew", which end by the
+// counter's step end.
 // Steps whose effects belong to features not built yet do their bookkeeping
 // (flags, sums, lists) and continue through continueQueue(): the win effects
 // ("TypeBigWin", "TypeFiveLine", "Jackpotwin", "TypeFreeShow", "TypeFreeMul",
 // "TypeFreeMulBack", "TypePropsChipsEffect", "TypeMultipleEffect", "break"),
-// the sticky wilds, treasure map, bonus games, dragon and prop jackpots,
-// offers, prompts, red envelopes, feedback, free-spin total and share popups,
-// level-up and the card-panel steps. "TypeCardLevRew" is in SlotSeats.cpp.
+// the sticky wilds, treasure map, dragon and prop jackpots, offers, prompts,
+// red envelopes, feedback, free-spin total and share popups, level-up and the
+// card-panel steps. "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
@@ -351,7 +352,7 @@ void Slot::runStep(const std::string& step) {
         setBtnFreeCount("0");
         s.freeSpinGetMoney = 0;
     } else if (step == "fruit") {
-        s.bonusCount = 0;
+        return showBonusGame();
     } else if (step == "TypeBigWin") {
         s.bigWin = false;
     } else if (step == "TypePropsChips") {

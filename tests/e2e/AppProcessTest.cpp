@@ -301,6 +301,25 @@ TEST_F(AppProcessTest, TheLocalServerTakesAStartingBalanceThatOpensTheTopRoom) {
               30000000 - r.field("step spin n=1 ", "bet") + r.field("step spin n=1 ", "win"));
 }
 
+// The app's own server awards the wheel on the third spin at a level; the
+// driver lets it play inside that spin's wait.
+TEST_F(AppProcessTest, TheDemoPlaysTheWheelItsThirdSpinAwards) {
+    AppRun r = run("--room 1 --spins 3 --timeout 90");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const size_t spin2 = r.out.find("step spin n=2 "), open = r.out.find("step bonus open game=Fruit\n"),
+                 closed = r.out.find("step bonus closed game=Fruit "), spin3 = r.out.find("step spin n=3 ");
+    ASSERT_NE(open, std::string::npos) << r.out;
+    ASSERT_NE(closed, std::string::npos) << r.out;
+    EXPECT_LT(spin2, open);
+    EXPECT_LT(open, closed);
+    EXPECT_LT(closed, spin3);
+    // The wheel's win is on top of the spin's own result.
+    EXPECT_GT(r.field("step bonus closed game=Fruit", "chips"),
+              r.field("step spin n=2 ", "chips") - r.field("step spin n=3 ", "bet") + r.field("step spin n=3 ", "win"));
+    EXPECT_EQ(r.field("step spin n=3 ", "chips"), r.field("step bonus closed game=Fruit", "chips"));
+    EXPECT_TRUE(r.has("step leave ok\n")) << r.out;
+}
+
 TEST_F(AppProcessTest, TheServerProgramTakesAStartingBalance) {
     for (const char* bad : {"--chips -1", "--chips lots", "--chips", "--port 70000"}) {
         std::string cmd = std::string(SLOT_TESTSERVER_BINARY) + " " + bad + " >/dev/null 2>&1";
