@@ -15,11 +15,14 @@
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
 #include "game/slot/Customs_Wall.h"
+#include "game/social/UserInfo_Main.h"
+#include "game/social/UserInfo_Profile.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotUserPel.h"
 #include "game/slot/SlotScene.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/ui/ZQShowLayer.h"
 #include "game/ui/csDialog.h"
 #include "engine/scene/Label.h"
 
@@ -101,6 +104,8 @@ engine::Node* bonusGame(Slot* s, std::string& name) {
 // Every dialog on stage, back to front.
 void collectDialogs(engine::Node* n, std::vector<csDialog*>& out) {
     if (!n || !n->isVisible()) return;
+    // A popup on its way out takes its dialogs with it.
+    if (auto* popup = dynamic_cast<ZQShowLayer*>(n); popup && !popup->isOpen()) return;
     if (auto* d = dynamic_cast<csDialog*>(n); d && d->isRunning()) out.push_back(d);
     for (engine::Node* c : n->getChildren()) collectDialogs(c, out);
 }
@@ -108,6 +113,20 @@ void collectDialogs(engine::Node* n, std::vector<csDialog*>& out) {
 std::string dialogText(csDialog* d) {
     auto* label = dynamic_cast<engine::LabelWidget*>(d->safeGetChildByName("txt_content"));
     return label ? label->getString() : "";
+}
+
+// The player panel on the lobby, if one shows.
+UserInfo_Main* ownPanel() {
+    CustomsScene* l = lobby();
+    if (!l) return nullptr;
+    for (engine::Node* c : l->getChildren())
+        if (auto* p = dynamic_cast<UserInfo_Main*>(c)) return p;
+    return nullptr;
+}
+
+UserInfo_Profile* ownProfile() {
+    UserInfo_Main* p = ownPanel();
+    return p ? dynamic_cast<UserInfo_Profile*>(p->getChildLayerByType(Profile)) : nullptr;
 }
 
 } // namespace
@@ -127,6 +146,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
              std::printf("step lobby rooms=%d\n", roomCount());
          },
          "no lobby with rooms"});
+    addPanel();
     if (options_.room <= 0) return;
     const int room = options_.room;
     // The tiles fade in after the lobby shows; give them a moment, then scroll
@@ -215,6 +235,33 @@ void DemoDriver::addSpin(int n) {
     steps_.back().refused = [this]() -> std::string {
         return atRest(table()) && spinRequests() == spinRequestsBefore_ ? "the tap sent no spin request" : "";
     };
+}
+
+// The own panel from the head frame: its record, then the back key closes it.
+// Another server need not serve the panel's pages, so the step may be skipped.
+void DemoDriver::addPanel() {
+    add({"panel open", 5, [] { return lobby() && SlotFunction::seekNodeByName(lobby(), "img_vipFrame"); },
+         [] { tapNode(SlotFunction::seekNodeByName(lobby(), "img_vipFrame")); }, "no head frame in the lobby", 1.0});
+    Step panel{"panel", 10, [] { return ownProfile() && ownProfile()->hasRecord(); },
+               [] {
+                   auto* level = dynamic_cast<engine::LabelWidget*>(
+                       SlotFunction::seekNodeByName(ownProfile()->getLayout(), "txt_level"));
+                   std::printf("step panel ok level=%s\n", level ? level->getString().c_str() : "");
+                   engine::InputSimulator::backKey();
+               },
+               "the own record did not come"};
+    panel.skip = [](const std::string& reason) {
+        std::printf("step panel skipped: %s\n", reason.c_str());
+        if (ownPanel()) engine::InputSimulator::backKey();
+    };
+    add(std::move(panel));
+    add({"panel close", 5, [] { return ownPanel() == nullptr; }, {}, "the back key left the panel open"});
+}
+
+bool DemoDriver::next() {
+    ++current_;
+    stepStarted_ = -1;
+    return current_ < steps_.size();
 }
 
 void DemoDriver::watchBonus() {
@@ -309,6 +356,14 @@ bool DemoDriver::tick(double now) {
             return false;
         }
     }
+    if (s.skip) {
+        std::vector<csDialog*> dialogs;
+        collectDialogs(engine::Director::getInstance()->getRunningScene(), dialogs);
+        if (!dialogs.empty()) {
+            s.skip("dialog \"" + dialogText(dialogs.back()) + "\"");
+            return next();
+        }
+    }
     bool dialogShown = false;
     if (!handleDialogs(s, dialogShown)) return false;
     if (dialogShown) {
@@ -319,11 +374,13 @@ bool DemoDriver::tick(double now) {
     if (now - stepStarted_ >= s.settle && s.reached()) {
         if (s.after) s.after();
         if (failed_) return false;
-        ++current_;
-        stepStarted_ = -1;
-        return current_ < steps_.size();
+        return next();
     }
     if (now - stepStarted_ > s.timeout) {
+        if (s.skip) {
+            s.skip(s.failure);
+            return next();
+        }
         fail(s.name, s.failure.empty() ? "timed out" : s.failure);
         return false;
     }

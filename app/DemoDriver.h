@@ -43,9 +43,14 @@ private:
         double settle = 0;                 // seconds to let pass before checking
         std::function<std::string()> refused = nullptr;  // a reason to fail at once, "" while none
         std::function<int()> progress = nullptr;         // a count whose change restarts the time-out
+        // An optional step: a time-out or a dialog calls this with the reason and the road goes on.
+        std::function<void(const std::string&)> skip = nullptr;
     };
     void add(Step s) { steps_.push_back(std::move(s)); }
     void addSpin(int n);
+    void addPanel();
+    // Ends the current step and moves to the next; false once the road has ended.
+    bool next();
     // Prints "step seat ..." for each seat filled, cleared, its chips changed,
     // and each like played at the table (sends nothing).
     void watchSeats();

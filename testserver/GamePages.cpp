@@ -33,6 +33,8 @@ GamePages installGamePages(Server& server) {
     pages.accounts->setLobbySpinGrant([bonus](const std::string& user, int spins) {
         if (auto b = bonus.lock()) b->grantLobbySpins(user, spins);
     });
+    // Last: it answers part of "friendInteractive.asp" and hands the rest on.
+    pages.panel = PanelPages::install(server);
     return pages;
 }
 

@@ -5,6 +5,7 @@
 #include "testserver/BonusPages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
+#include "testserver/PanelPages.h"
 #include "testserver/PropHandlers.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
@@ -26,6 +27,7 @@ struct GamePages {
     std::shared_ptr<WallHandlers> wall;
     std::shared_ptr<SocialPages> social;
     std::shared_ptr<BonusPages> bonus;    // "roulette.asp", fed by the spins' bonus awards
+    std::shared_ptr<PanelPages> panel;    // the player panel and the friends screen
 };
 
 // The table's messages and pages on a server that has the room and the spins:

@@ -156,6 +156,9 @@ public:
 
     // Routes are page names or servlet paths; a route ending in "*" matches by prefix.
     void setPageHandler(const std::string& route, PageHandler handler);
+    // The handler installed for exactly `route`, or an empty one: a page that
+    // answers part of a route hands the rest to it.
+    PageHandler pageHandler(const std::string& route) const;
     void setPageFault(const std::string& route, Fault fault);
     void setMessageHandler(const std::string& webType, MessageHandler handler);
     void setMessageFault(const std::string& webType, Fault fault);

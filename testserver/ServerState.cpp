@@ -104,6 +104,12 @@ void Server::setPageHandler(const std::string& route, PageHandler handler) {
     else pages_.erase(route);
 }
 
+PageHandler Server::pageHandler(const std::string& route) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = pages_.find(route);
+    return it == pages_.end() ? PageHandler() : it->second;
+}
+
 void Server::setPageFault(const std::string& route, Fault fault) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (fault.kind == Fault::Kind::None && fault.delaySeconds <= 0) pageFaults_.erase(route);

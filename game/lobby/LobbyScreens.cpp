@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/social/FriendsLayer.h"
+#include "game/social/UserInfo_Main.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
         effects->autorelease();
         return effects;
     }
+    case Screen::UserInfo_Main: return ::UserInfo_Main::create(args.text, args.number);
+    case Screen::FriendsLayer: return ::FriendsLayer::create(args.flag ? 1 : 0);
     case Screen::Fruit: return Fruit::create(true, "", "", args.flag);
     default:
         notBuiltYet(className(screen));

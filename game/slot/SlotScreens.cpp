@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/social/UserInfo_Main.h"
 
 namespace {
 
@@ -58,6 +59,11 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         const std::string bet = args.texts.size() > 0 ? args.texts[0] : "";
         const std::string lines = args.texts.size() > 1 ? args.texts[1] : "";
         return Fruit::create(false, bet, lines, false);
+    }
+    case Screen::UserInfo_Main: {
+        ::UserInfo_Main* panel = ::UserInfo_Main::create(args.text, args.number);
+        if (panel) panel->setRoomCode(args.room);
+        return panel;
     }
     default: {
         const std::string name = className(screen);

@@ -61,6 +61,8 @@ public:
 
     const std::vector<PreloadItem>& getPreloadList() const { return items_; }
     int getPhase() const { return phase_; }
+    int getLevel() const { return level_; }
+    const std::string& getTableCode() const { return tableCode_; }
     const std::string& getTip() const { return tip_; }
     float getPercent() const { return percent_; }
 

@@ -67,6 +67,12 @@ public:
     // queue): by then the subclass part is destroyed, so never call into it or
     // retain it.
     void setCloseCallback(CloseCallback callback) { closeCallback_ = std::move(callback); }
+    // Hands the close callback over (a popup that takes this one's place); this one then runs none.
+    CloseCallback takeCloseCallback() {
+        CloseCallback callback = std::move(closeCallback_);
+        closeCallback_ = nullptr;
+        return callback;
+    }
 
     bool isLoaded() const { return loaded_; }
     bool isOpen() const { return open_; }

@@ -287,8 +287,6 @@ TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
         {"feedbackLayer", [] { ZQNotification::post("N_SHOWFEEDBACKLAYER"); }, [] { return true; }},
         {"RankingList", [] { InputSimulator::tap("btn_leaders"); },
          [l] { return l->getCurrentTab() == "btn_leaders"; }},
-        {"FriendsLayer", [] { InputSimulator::tap("btn_friends"); },
-         [this, l] { return l->getCurrentTab() == "btn_friends" && eventsNamed("stts_main_friend") > 0; }},
         {"Shop", [] { InputSimulator::tap("btn_sale"); },
          [this, l] { return l->getCurrentTab() == "btn_sale" && eventsNamed("stts_main_shop") > 0; }},
     };

@@ -1,0 +1,50 @@
+#include "game/social/SocialScreens.h"
+
+#include <map>
+#include <set>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+std::set<SocialScreens::Screen>& reported() {
+    static std::set<SocialScreens::Screen> screens;
+    return screens;
+}
+
+std::map<SocialScreens::Screen, SocialScreens::Factory>& overrides() {
+    static std::map<SocialScreens::Screen, SocialScreens::Factory> table;
+    return table;
+}
+
+engine::ResetHook resetHook(100, [](const engine::EnginePaths&) {
+    reported().clear();
+    overrides().clear();
+});
+
+} // namespace
+
+const char* SocialScreens::className(Screen screen) {
+    switch (screen) {
+    case Screen::chip_shop: return "chip_shop";
+    case Screen::PetName: return "PetName";
+    case Screen::SelectHead: return "SelectHead";
+    }
+    return "?";
+}
+
+engine::Node* SocialScreens::create(Screen screen) { return create(screen, Args{}); }
+
+engine::Node* SocialScreens::create(Screen screen, const Args& args) {
+    auto it = overrides().find(screen);
+    if (it != overrides().end()) return it->second(args);
+    // Each class fills its case here when it is built.
+    if (reported().insert(screen).second) engine::log("not built yet: %s", className(screen));
+    return nullptr;
+}
+
+void SocialScreens::setFactory(Screen screen, Factory factory) {
+    if (factory) overrides()[screen] = std::move(factory);
+    else overrides().erase(screen);
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+
+#include "testserver/Server.h"
+
+namespace testserver {
+
+// The player panel's and the friends screen's pages and room messages, with
+// seeded players beside the first account: "100235" Alice (online, not a
+// friend, invitation code "Q3ALC5"), "100236" Bob (a friend, online, at level
+// 1 table "3"), "100237" Dave (asks for the player's friendship) and "100240"
+// to "100250" (online; "100240" has invitation code "P8KX41"). Every player
+// who has not changed them yet starts with Bob as friend and Dave's request.
+//
+// "friendInformation.asp", "onlinePeople.asp", "checkFriendsList.asp" and
+// "userbaseinfo.asp" need "md5"; "friendInteractive.asp" answers "AccessTpye"
+// 0 (like) here and hands every other kind to the handler installed before.
+class PanelPages {
+public:
+    static constexpr const char* kAlice = "100235";
+    static constexpr const char* kBob = "100236";
+    static constexpr const char* kDave = "100237";
+    static constexpr const char* kFirstOnline = "100240";
+
+    static std::shared_ptr<PanelPages> install(Server& server);
+
+    std::string mood(const std::string& userCode) const;
+    bool isFriend(const std::string& userCode, const std::string& other) const;
+    bool requestPending(const std::string& from, const std::string& to) const;
+
+    struct State;
+
+private:
+    explicit PanelPages(Server& server);
+    Reply information(const Request& r);
+    Reply interactive(const Request& r);
+    Reply friendsList(const Request& r);
+    Reply giftList(const Request& r);
+    Reply cardList(const Request& r);
+    Reply online(const Request& r);
+    Reply baseInfo(const Request& r);
+    void onMessage(SocketPeer& peer, const rapidjson::Document& frame);
+
+    Server& server_;
+    std::shared_ptr<State> state_;
+    PageHandler otherInteractive_;
+};
+
+} // namespace testserver
