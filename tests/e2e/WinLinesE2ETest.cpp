@@ -143,9 +143,10 @@ TEST_F(WinLinesE2E, LinesCounterFlightAndTheChipsBonusProp) {
         SlotFunction::seekNodeByName(layer->getList()->getItems()[0]->getChildByTag(PropLayer::kRowTag), "btn"));
     ASSERT_NE(use, nullptr);
     ASSERT_TRUE(use->isEnabled());
+    engine::RefPtr<engine::Widget> held(use);  // the answer may close the list within the next frame
     InputSimulator::tapAt(InputSimulator::centreOf(use));
     runFrames(1);
-    InputSimulator::tapAt(InputSimulator::centreOf(use));  // pending: nothing more
+    if (held->isRunning()) InputSimulator::tapAt(InputSimulator::centreOf(use));  // pending: nothing more
     ASSERT_TRUE(pumpUntil([&] { return !propIcons.empty(); }));
     EXPECT_EQ(propIcons, std::vector<int>{0});
     EXPECT_EQ(propLayer(slot), nullptr);
