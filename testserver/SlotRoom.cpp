@@ -384,22 +384,40 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
         w.EndArray();
         w.Key("isHaveProp");
         w.Int(0);
+        if (!single && level == 6) {
+            // The treasure map of the "egypt" Multi level: map 1, half of it owned.
+            for (const auto& [key, value] :
+                 {std::pair<const char*, int>{"puzzleLevel", 1}, {"puzzleSum", 3}, {"puzzleSumMax", 6},
+                  {"puzzleMoney", 50000}}) {
+                w.Key(key);
+                w.Int(value);
+            }
+        }
         if (single) {
+            // The card collection: three stages, their maxima and card ids, none owned.
             w.Key("cardNum");
-            w.Int(2);
+            w.Int(4);
             w.Key("cardLevel");
             w.Int(1);
             w.Key("cardNumMax");
-            w.Int(10);
+            w.StartArray();
+            for (int max : {10, 20, 30}) {
+                w.StartObject();
+                w.Key("NumMax");
+                w.Int(max);
+                w.EndObject();
+            }
+            w.EndArray();
             w.Key("singleGoldCards");
             w.StartObject();
-            w.Key("gold_1");
-            w.Int(1);
-            w.Key("gold_2");
-            w.Int(0);
+            for (int stage = 1; stage <= 3; ++stage) {
+                w.Key(("card" + std::to_string(stage)).c_str());
+                w.Int(3 + 2 * stage);
+            }
             w.EndObject();
             w.Key("singleHaveGoldCards");
-            w.Int(1);
+            w.StartArray();
+            w.EndArray();
         }
     }
     w.EndObject();

@@ -52,7 +52,11 @@ std::vector<std::string> PresentationQueue::build(SpinState& s, const Context& c
     if (gwtw) push("TypeWildsetOFF");
     if (ReplyRead::has(s.storedReply, "levelUpStr")) push("levelup");
     if (adProp(s, 0)) push("TypePropsBuyTip");
-    // Rows 20-23 belong to the card panel of Single levels, which no table has yet.
+    if (c.cardPanel && c.cardReward && ReplyRead::getInt(s.storedReply, "isCantoNext") == 1)
+        push("TypeSingleCardAllGet");
+    if (c.cardPanel && c.cardReward && c.cardStageChanged) push("TypeSingleReload");
+    if (c.cardPanel && c.cardReward && ReplyRead::has(s.storedReply, "singleCardId")) push("TypeSingleCardGet");
+    if (c.cardPanel && c.cardCells) push("TypeSingleCard");
     if (s.breakSingle != 0) {
         s.breakSingle = 0;
         push("break");

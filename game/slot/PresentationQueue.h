@@ -20,6 +20,11 @@ public:
         ZQMData::LevelType levelType = ZQMData::Multi;
         int firstCardLevTip = 0;  // the settings key "FirstCardLevTip"
         int currentPropType = -1; // the prop icon's current prop, -1 with no icon
+        // The card panel of Single levels, when the table has one.
+        bool cardPanel = false;
+        bool cardReward = false;        // a stage's chips or VIP points wait to be paid
+        bool cardStageChanged = false;  // the reply moved to another stage
+        bool cardCells = false;         // collect hits wait for their flames
     };
 
     // The step names in push order (the first runs last). Clears the one-shot

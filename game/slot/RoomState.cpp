@@ -60,6 +60,9 @@ RoomState RoomState::read(const rapidjson::Value& reply) {
     for (auto it = single.MemberBegin(); it != single.MemberEnd(); ++it)
         s.singleGoldCards.emplace_back(std::string(it->name.GetString(), it->name.GetStringLength()),
                                        ReplyRead::asInt(&it->value));
+    for (const auto& e : ReplyRead::getArray(p, "cardNumMax").GetArray())
+        s.cardNumMax.push_back(ReplyRead::getInt(e, "NumMax"));
+    s.singleHaveGoldCards = column(ReplyRead::getArray(p, "singleHaveGoldCards"), "cardId");
     s.goldCards = column(ReplyRead::getArray(p, "goldCards"), "cardId");
     s.isHaveProp = ReplyRead::getInt(p, "isHaveProp");
     return s;

@@ -30,6 +30,8 @@ struct RoomState {
     bool hasCardNumMax = false;
     int cardNum = 0, cardLevel = 0;
     std::vector<std::pair<std::string, int>> singleGoldCards;  // in order
+    std::vector<int> cardNumMax;            // each stage's "NumMax", 0 when absent
+    std::vector<int> singleHaveGoldCards;   // "cardId" of each owned card
     std::vector<int> goldCards;  // "cardId" of each element
     int isHaveProp = 0;
 

@@ -51,6 +51,24 @@ const rapidjson::Value* arrayMember(const Object& o, const Key& key) {
 
 template <typename Object, typename Key>
 bool isOne(const Object& o, const Key& key) { return RR::getInt(o, key, 0) == 1; }
+
+// The card-collection keys of a result: the hit cells of this answer only (the
+// last answer's are dropped first) and the reward of a completed stage.
+template <typename Object>
+void readCards(const Object& p, SpinState& s) {
+    if (RR::has(p, "cardLevel") && RR::has(p, "cardNum") && RR::has(p, "isGetCard") && isOne(p, "isGetCard")) {
+        s.cardLevel = RR::getInt(p, "cardLevel");
+        s.cardNum = RR::getInt(p, "cardNum");
+        s.singlePoints.clear();
+        if (const rapidjson::Value* sp = arrayMember(p, "singlePoint"))
+            for (const auto& e : sp->GetArray()) {
+                int pos = ReelPositions::parseOne(RR::find(e, "cardPoint"));
+                if (pos >= 0) s.singlePoints.push_back(pos);
+            }
+    }
+    if (RR::has(p, "sWMoney")) s.pendingChips = RR::getInt(p, "sWMoney");
+    if (RR::has(p, "sWVipNum")) s.pendingVip = RR::getInt(p, "sWVipNum");
+}
 } // namespace
 
 bool sort_win(const WinLine& a, const WinLine& b) { return std::get<1>(a).size() > std::get<1>(b).size(); }
@@ -302,17 +320,7 @@ SpinState::Answer SpinState::normal(rapidjson::Document& frame, const std::strin
     if (RR::has(p, "puzzleMoney")) puzzleMoney = RR::getInt(p, "puzzleMoney");
     if (RR::has(p, "puzzlePoint")) puzzlePoint = ReelPositions::parseOne(RR::find(p, "puzzlePoint"));
     if (RR::has(p, "isPromptedToChange")) promptedToChange = RR::getInt(p, "isPromptedToChange");
-    if (RR::has(p, "cardLevel") && RR::has(p, "cardNum") && RR::has(p, "isGetCard") && isOne(p, "isGetCard")) {
-        cardLevel = RR::getInt(p, "cardLevel");
-        cardNum = RR::getInt(p, "cardNum");
-        if (const rapidjson::Value* sp = arrayMember(p, "singlePoint"))
-            for (const auto& e : sp->GetArray()) {
-                int pos = ReelPositions::parseOne(RR::find(e, "cardPoint"));
-                if (pos >= 0) singlePoints.push_back(pos);
-            }
-    }
-    if (RR::has(p, "sWMoney")) pendingChips = RR::getInt(p, "sWMoney");
-    if (RR::has(p, "sWVipNum")) pendingVip = RR::getInt(p, "sWVipNum");
+    readCards(p, *this);
     if (const rapidjson::Value* big = arrayMember(p, "bigCardStr")) {
         bigCards.clear();
         for (const auto& e : big->GetArray()) {
@@ -382,8 +390,7 @@ SpinState::Answer SpinState::cascade(rapidjson::Document& frame, int balance, co
             if (pos >= 0) newSymbols.emplace_back(RR::getInt(e, "value"), pos);
         }
     }
-    if (RR::has(p, "sWMoney")) pendingChips = RR::getInt(p, "sWMoney");
-    if (RR::has(p, "sWVipNum")) pendingVip = RR::getInt(p, "sWVipNum");
+    readCards(p, *this);
     if (RR::has(p, "activityIntegra")) fx.activityIntegra = RR::getInt(p, "activityIntegra");
     if (RR::has(p, "activityEndTime")) fx.activityEndTime = RR::getInt(p, "activityEndTime");
     resultOk = true;

@@ -138,3 +138,37 @@ TEST(PresentationQueue, TwoStepEndsInOnePauseAdvanceOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PresentationQueue, CardPanelRows) {
+    struct Case {
+        const char* name;
+        const char* param;
+        bool panel, reward, changed, cells;
+        Steps order;
+    } cases[] = {
+        {"no panel", R"({"getMoney":0,"singleCardId":5,"isCantoNext":1})", false, true, true, true, {"TypeFinish"}},
+        {"cells only", R"({"getMoney":0})", true, false, false, true, {"TypeSingleCard", "TypeFinish"}},
+        {"stage completed", R"({"getMoney":0,"singleCardId":5})", true, true, true, true,
+         {"TypeSingleCard", "TypeSingleCardGet", "TypeSingleReload", "TypeFinish"}},
+        {"last stage completed", R"({"getMoney":0,"singleCardId":9,"isCantoNext":1})", true, true, false, false,
+         {"TypeSingleCardGet", "TypeSingleCardAllGet", "TypeFinish"}},
+        {"no reward waiting", R"({"getMoney":0,"singleCardId":5,"isCantoNext":1})", true, false, true, false,
+         {"TypeFinish"}},
+        {"levelup after the card steps", R"({"getMoney":0,"levelUpStr":[]})", true, false, false, true,
+         {"TypeSingleCard", "levelup", "TypeFinish"}},
+    };
+    for (const auto& c : cases) {
+        SpinState s = result(c.param);
+        PresentationQueue::Context ctx;
+        ctx.levelType = ZQMData::Single;
+        ctx.cardPanel = c.panel;
+        ctx.cardReward = c.reward;
+        ctx.cardStageChanged = c.changed;
+        ctx.cardCells = c.cells;
+        EXPECT_EQ(runOrder(s, ctx), c.order) << c.name;
+    }
+}
+
+} // namespace

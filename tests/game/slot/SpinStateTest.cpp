@@ -294,3 +294,42 @@ TEST(SpinState, ReleaseDuringTheQueue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpinState, CardHitsAreEachAnswersOwnInBothAnswerKinds) {
+    SpinState s = table();
+    spin(s, 50000);
+    SpinState::Effects a, b, c;
+    answer(s, "gameCalculationSingle",
+           R"({"param":{"totalMoney":48000,"getMoney":0,"isGetCard":1,"cardNum":6,"cardLevel":1,
+               "singlePoint":[{"cardPoint":6},{"cardPoint":8},{"cardPoint":15},{"cardPoint":-1}]}})",
+           48000, a);
+    EXPECT_EQ(s.singlePoints, (std::vector<int>{6, 8}));  // outside 0-14 is dropped
+    EXPECT_EQ(s.cardNum, 6);
+    EXPECT_EQ(s.cardLevel, 1);
+
+    s.prepareRequest();
+    answer(s, "gameEndSingle",
+           R"({"code":"0001","param":{"getMoney":0,"isGetCard":1,"cardNum":10,"cardLevel":2,
+               "singlePoint":[{"cardPoint":3}],"sWMoney":200000,"sWVipNum":5}})",
+           48000, b);
+    EXPECT_EQ(s.singlePoints, std::vector<int>{3});  // the first answer's cells are gone
+    EXPECT_EQ(s.cardNum, 10);
+    EXPECT_EQ(s.cardLevel, 2);
+    EXPECT_EQ(s.pendingChips, 200000);
+    EXPECT_EQ(s.pendingVip, 5);
+
+    // Without "isGetCard" 1 the cells and counts stay.
+    SpinState t = table();
+    t.singlePoints = {4};
+    t.cardLevel = 2;
+    spin(t, 50000);
+    answer(t, "gameEndSingle", R"({"code":"0001","param":{"getMoney":0,"isGetCard":0,"cardNum":1,"cardLevel":1,
+               "singlePoint":[{"cardPoint":9}]}})",
+           48000, c);
+    EXPECT_EQ(t.singlePoints, std::vector<int>{4});
+    EXPECT_EQ(t.cardLevel, 2);
+}
+
+} // namespace
