@@ -1,0 +1,29 @@
+#include <benchmark/benchmark.h>
+
+#include "game/slot/bonus/ScratchGrid.h"
+
+namespace {
+
+// A finger's 200 moves over a fresh card: the removal and the code count per
+// move, on the 400 x 200 cover with a 200 x 80 code.
+void BM_ScratchGridTwoHundredMoves(benchmark::State& state) {
+    const ScratchGrid fresh = [] {
+        ScratchGrid g = ScratchGrid::fromCover(engine::Rect(160, 400, 400, 200));
+        g.setCodeArea(engine::Rect(257, 454, 200, 80));
+        return g;
+    }();
+    for (auto _ : state) {
+        ScratchGrid grid = fresh;
+        int finished = 0;
+        for (int move = 0; move < 200; ++move) {
+            const float x = 160.0f + float((move * 37) % 400);
+            const float y = 400.0f + float((move * 13) % 200);
+            finished += grid.scratch(engine::Vec2(x, y)) == ScratchGrid::Scratch::Finished;
+        }
+        benchmark::DoNotOptimize(finished);
+        benchmark::DoNotOptimize(grid.points.size());
+    }
+}
+BENCHMARK(BM_ScratchGridTwoHundredMoves);
+
+} // namespace
