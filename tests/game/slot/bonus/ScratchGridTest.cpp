@@ -70,8 +70,9 @@ TEST(ScratchGridTest, ScratchingOnlyOutsideTheCodeNeverFinishes) {
     for (int pass = 0; pass < 3; ++pass)
         for (float x = 140; x <= 580; x += 5) {
             EXPECT_NE(grid.scratch(Vec2(x, 420)), Scratch::Finished);
-            if (x < 240 || x > 475)
+            if (x < 240 || x > 475) {
                 for (float y = 400; y <= 600; y += 5) EXPECT_NE(grid.scratch(Vec2(x, y)), Scratch::Finished);
+            }
         }
     EXPECT_EQ(grid.coveredInCode(), 20 * 8);
     EXPECT_FALSE(grid.over);
