@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Fruit.h"
 
 namespace {
@@ -59,6 +60,8 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         const std::string lines = args.texts.size() > 1 ? args.texts[1] : "";
         return Fruit::create(false, bet, lines, false);
     }
+    case Screen::BonusGame:
+        return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     default: {
         const std::string name = className(screen);
         if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());

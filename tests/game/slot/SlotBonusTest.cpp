@@ -1,11 +1,12 @@
-// The "fruit" step of each theme on a scripted table: the wheel, or the seam
-// of a game not built yet, and the queue going on when the game ends.
+// The "fruit" step of each theme on a scripted table: the wheel or the
+// theme's own game, or the seam of a game not built yet, and the queue going on when the game ends.
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "game/framework/ZQNotification.h"
 #include "game/slot/SlotScreens.h"
+#include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Fruit.h"
 #include "tests/game/slot/SlotSpinSupport.h"
 
@@ -19,6 +20,12 @@ protected:
     Fruit* wheel() const {
         for (engine::Node* c : slot->getChildren())
             if (auto* f = dynamic_cast<Fruit*>(c)) return f;
+        return nullptr;
+    }
+    // The bonus game the step opened: the wheel or a theme's own.
+    ZQShowLayer* game() const {
+        for (engine::Node* c : slot->getChildren())
+            if (dynamic_cast<Fruit*>(c) || dynamic_cast<BonusGame*>(c)) return dynamic_cast<ZQShowLayer*>(c);
         return nullptr;
     }
     // A losing spin that awards a bonus, with or without a bonus line.
@@ -36,7 +43,8 @@ TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrGoesOnThroughTheSeam) {
         const char* theme;
         int level;
         bool bonusLine;
-        const char* seam;  // nullptr: the wheel opens
+        const char* seam;  // nullptr: a game opens
+        const char* firstTag = "Fruit_List";
     };
     const Case cases[] = {
         {"normal", 1, false, nullptr},
@@ -47,7 +55,7 @@ TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrGoesOnThroughTheSeam) {
         {"romanholiday", 12, false, nullptr},
         {"dragon", 5, false, "LanternGame"},
         {"egypt", 6, false, "JugGame"},
-        {"Pirates", 13, false, "BonusGame"},
+        {"Pirates", 13, false, nullptr, "BonusGame"},
         {"GWTW", 14, false, "Bonus_select_hero"},
     };
     for (const Case& c : cases) {
@@ -66,14 +74,16 @@ TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrGoesOnThroughTheSeam) {
             EXPECT_EQ(slot->getQueue().current(), "TypeFinish");
             EXPECT_TRUE(slot->isSpinButtonEnabled());
         } else {
-            Fruit* w = wheel();
+            ZQShowLayer* w = game();
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->getLocalZOrder(), Slot::kBonusGameZ);
-            EXPECT_FALSE(w->isLobby());
+            if (Fruit* f = wheel()) {
+                EXPECT_FALSE(f->isLobby());
+            }
             EXPECT_EQ(slot->getQueue().current(), "fruit");
             ASSERT_EQ(http->count(), before + 1);
             const auto& list = http->at(before).exchange;
-            EXPECT_EQ(list.tag, "Fruit_List");
+            EXPECT_EQ(list.tag, c.firstTag);
             EXPECT_NE(list.body.find("&betNum=" + slot->getCurrentBet() + "&lineNum=" + slot->getCurrentLine() +
                                      "&checkpoint=" + std::to_string(c.level) + "&"),
                       std::string::npos)
