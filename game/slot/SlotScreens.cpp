@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/slot/bonus/LanternGame.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         const std::string lines = args.texts.size() > 1 ? args.texts[1] : "";
         return Fruit::create(false, bet, lines, false);
     }
+    case Screen::LanternGame:  // texts: spins, bet
+        return LanternGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::BonusGame:
         return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     default: {
