@@ -1,7 +1,7 @@
-// The pirate chests end to end: a spin at the "Pirates" level awards a bonus,
-// the chests ask the in-process server once, a tapped chest counts up the win
-// the server paid, and the table's queue goes on; over real HTTP and the room
-// socket on loopback.
+// The themes' own bonus games end to end, over real HTTP and the room socket
+// on loopback: a spin awards a bonus, the game plays what the in-process
+// server holds, and the table's queue goes on. The pirate chests ask once and
+// count up the win the server paid; the dragon lanterns open the wheel inside.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +13,8 @@
 #include "game/framework/ZQNotification.h"
 #include "game/slot/Slot.h"
 #include "game/slot/bonus/BonusGame.h"
+#include "game/slot/bonus/Fruit.h"
+#include "game/slot/bonus/LanternGame.h"
 #include "game/ui/csDialog.h"
 #include "testserver/BonusPages.h"
 #include "testserver/SpinHandlers.h"
@@ -25,6 +27,7 @@ using testserver::BonusPages;
 using testserver::SpinHandlers;
 
 constexpr int kPiratesLevel = 13;
+constexpr int kDragonLevel = 5;
 
 template <class T>
 T* childOf(engine::Node* parent) {
@@ -34,9 +37,9 @@ T* childOf(engine::Node* parent) {
     return nullptr;
 }
 
-class PiratesE2E : public TableE2E {
+class PickGamesE2E : public TableE2E {
 protected:
-    PiratesE2E() : TableE2E("e2e-pirates") {}
+    PickGamesE2E() : TableE2E("e2e-picks") {}
     void installMore() override {
         spins = SpinHandlers::install(server);
         bonus = BonusPages::install(server);
@@ -53,6 +56,17 @@ protected:
         TableE2E::TearDown();
     }
     int chestRequests() const { return server.count("roulette.asp"); }
+    std::vector<testserver::RecordedRequest> wheelRequests() const {
+        std::vector<testserver::RecordedRequest> out;
+        for (const auto& r : server.requests())
+            if (r.route == "roulette.asp") out.push_back(r);
+        return out;
+    }
+    static std::string value(const testserver::RecordedRequest& r, const std::string& key) {
+        for (const auto& p : r.form)
+            if (p.key == key) return p.value;
+        return "<none>";
+    }
     void tapSpin(Slot* slot) {
         InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(slot, "btn_start")));
         runFrames(1);
@@ -82,7 +96,7 @@ protected:
     engine::RefPtr<engine::Node> probe{engine::Node::create()};
 };
 
-TEST_F(PiratesE2E, AChestCountsUpTheWinTheServerPaidAndTheQueueGoesOn) {
+TEST_F(PickGamesE2E, AChestCountsUpTheWinTheServerPaidAndTheQueueGoesOn) {
     Slot* slot = join(kPiratesLevel);
     ASSERT_NE(slot, nullptr);
     BonusGame* game = openChests(slot);
@@ -103,7 +117,7 @@ TEST_F(PiratesE2E, AChestCountsUpTheWinTheServerPaidAndTheQueueGoesOn) {
     nextSpinIsAnswered(slot);
 }
 
-TEST_F(PiratesE2E, ARefusalsOkClosesTheChestsAndTheQueueGoesOn) {
+TEST_F(PickGamesE2E, ARefusalsOkClosesTheChestsAndTheQueueGoesOn) {
     Slot* slot = join(kPiratesLevel);
     ASSERT_NE(slot, nullptr);
     server.setPageFault("roulette.asp", testserver::Fault::replyCode("0003", "Try later"));
@@ -118,6 +132,35 @@ TEST_F(PiratesE2E, ARefusalsOkClosesTheChestsAndTheQueueGoesOn) {
     ASSERT_TRUE(pumpUntil([&] { return childOf<BonusGame>(slot) == nullptr; }, 10));
     EXPECT_EQ(stepEnds, 1);
     EXPECT_EQ(chestRequests(), 1);
+    nextSpinIsAnswered(slot);
+}
+
+TEST_F(PickGamesE2E, TheLanternOpensTheWheelInsideAndOneStepEndReachesTheTable) {
+    Slot* slot = join(kDragonLevel);
+    ASSERT_NE(slot, nullptr);
+    spins->push(SpinHandlers::Result::bonus(2));
+    tapSpin(slot);
+    ASSERT_TRUE(pumpUntil([&] { return childOf<LanternGame>(slot) != nullptr; }, 15));
+    LanternGame* lanterns = childOf<LanternGame>(slot);
+    EXPECT_EQ(lanterns->getLocalZOrder(), 5);
+    EXPECT_EQ(slot->getQueue().current(), "fruit");
+    advance(1.0);  // the rise in from below
+    stepEnds = 0;
+    InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(lanterns, "lantern_1")));
+    runFrames(1);
+    engine::Node* roll = SlotFunction::seekNodeByName(lanterns, "panel_roll");
+    ASSERT_NE(roll, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return childOf<Fruit>(roll) != nullptr; }, 5));
+    ASSERT_TRUE(pumpUntil([&] { return wheelRequests().size() == 1; }, 10));
+    const auto list = wheelRequests()[0];
+    EXPECT_EQ(value(list, "lineNum"), "");
+    EXPECT_EQ(value(list, "checkpoint"), "5");
+    EXPECT_EQ(value(list, "betNum"), slot->getCurrentBet());
+    ASSERT_TRUE(pumpUntil([&] { return childOf<LanternGame>(slot) == nullptr; }, 40));
+    EXPECT_EQ(stepEnds, 1);
+    EXPECT_EQ(wheelRequests().size(), 2u);
+    EXPECT_FALSE(bonus->pending(user, std::to_string(kDragonLevel)));
+    EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user));
     nextSpinIsAnswered(slot);
 }
 
