@@ -23,6 +23,7 @@
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/ui/ZQShowLayer.h"
+#include "game/slot/bonus/LanternGame.h"
 #include "game/ui/csDialog.h"
 #include "engine/scene/Label.h"
 
@@ -93,11 +94,18 @@ int spinFrames() {
 // The bonus game open on the table, or null; `name` gets its class.
 engine::Node* bonusGame(Slot* s, std::string& name) {
     if (!s) return nullptr;
-    for (engine::Node* c : s->getChildren())
+    for (engine::Node* c : s->getChildren()) {
+        // A game playing its leave animation has closed.
+        auto* popup = dynamic_cast<ZQShowLayer*>(c);
+        if (!popup || !popup->isOpen()) continue;
         if (dynamic_cast<Fruit*>(c)) {
             name = "Fruit";
             return c;
+        } else if (dynamic_cast<LanternGame*>(c)) {
+            name = "LanternGame";
+            return c;
         }
+    }
     return nullptr;
 }
 
@@ -277,6 +285,14 @@ void DemoDriver::watchBonus() {
     }
     // The wheel turns by itself; each of its ticks is progress.
     if (auto* wheel = dynamic_cast<Fruit*>(bonusOpen_.get())) bonusProgress_ = wheel->getTickCount();
+    // The lanterns wait for a pick: the first one, once they have risen in; then the wheel inside turns.
+    if (auto* lanterns = dynamic_cast<LanternGame*>(bonusOpen_.get())) {
+        if (lanterns->getChosen() < 0 && !lanterns->getActionByTag(ZQShowLayer::kActionTag))
+            tapNode(SlotFunction::seekNodeByName(lanterns, "lantern_0"));
+        if (engine::Node* roll = SlotFunction::seekNodeByName(lanterns, "panel_roll"))
+            for (engine::Node* c : roll->getChildren())
+                if (auto* inner = dynamic_cast<Fruit*>(c)) bonusProgress_ = 1 + inner->getTickCount();
+    }
 }
 
 void DemoDriver::fail(const std::string& step, const std::string& reason) {

@@ -67,6 +67,16 @@ void write(Writer& w, const Element& e, Shape shape) {
     w.EndObject();
 }
 
+// The pirate chests' one answer: the balance after the bonus and its win.
+void writeChests(Writer& w, long long balance, long long win) {
+    w.StartObject();
+    w.Key("totalMoney");
+    w.String(std::to_string(balance).c_str());
+    w.Key("winMoney");
+    w.String(std::to_string(win).c_str());
+    w.EndObject();
+}
+
 Reply answer(const Element& e, Shape shape) {
     rapidjson::StringBuffer b;
     Writer w(b);
@@ -145,10 +155,35 @@ Reply BonusPages::handle(const Request& r) {
     return slot(user, r.value("checkpoint"), list);
 }
 
+std::string BonusPages::theme(const std::string& level) {
+    static const std::map<std::string, std::string> themes{
+        {"5", "dragon"}, {"6", "egypt"}, {"13", "Pirates"}, {"14", "GWTW"}};
+    auto it = themes.find(level);
+    return it == themes.end() ? "" : it->second;
+}
+
+Reply BonusPages::chests(const std::string& user, std::map<std::pair<std::string, std::string>, Bonus>::iterator it) {
+    const Shape shape = takeShape();
+    const long long win = shape == Shape::NoWin ? 0 : kPiratesWin;
+    const long long balance = server_.balance(user) + win;
+    rapidjson::StringBuffer b;
+    Writer w(b);
+    w.StartArray();
+    if (shape != Shape::EmptyParam) writeChests(w, balance, win);
+    if (shape == Shape::TwoElements) writeChests(w, balance, win);
+    w.EndArray();
+    if (shape == Shape::Normal || shape == Shape::NoWin) {
+        server_.setBalance(user, balance);
+        bonuses_.erase(it);  // the one request uses the bonus up
+    }
+    return Reply::envelope("0001", "", b.GetString());
+}
+
 Reply BonusPages::slot(const std::string& user, const std::string& level, bool list) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = bonuses_.find({user, level});
     if (it == bonuses_.end()) return noBonus();
+    if (theme(level) == "Pirates") return list ? noBonus() : chests(user, it);
     const Shape shape = takeShape();
     // A shaped answer is worked out on a copy: the record stays as it was.
     Bonus b = it->second;

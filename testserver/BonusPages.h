@@ -35,7 +35,13 @@ public:
         IndexOutOfRange,    // "winArrayIndex" "99"
         EmptyParam,         // "param" []
         TwoElements,        // "param" holding the answer twice
+        NoWin,              // a "Pirates" bonus won nothing
     };
+    static constexpr long long kPiratesWin = 25000;
+
+    // The theme of a level with a game of its own, as the level list tags it;
+    // empty for the levels that play the wheel.
+    static std::string theme(const std::string& level);
 
     static std::shared_ptr<BonusPages> install(Server& server);
 
@@ -60,6 +66,7 @@ private:
     Reply handle(const Request& r);
     Reply slot(const std::string& user, const std::string& level, bool list);
     Reply lobby(const std::string& user);
+    Reply chests(const std::string& user, std::map<std::pair<std::string, std::string>, Bonus>::iterator it);
     Shape takeShape();
 
     Server& server_;

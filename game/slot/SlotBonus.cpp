@@ -1,8 +1,7 @@
 // The table's bonus games: the "fruit" step and the game "N_TOFURIT" opens,
 // both through the table's seam list (SlotScreens). Open seams here: the
 // bonus-symbol flight of the bonus lines (ForeachBounsWin), and the games of
-// "dragon", "egypt", "Pirates" and "GWTW" (null factories); each logs once and
-// the queue goes on.
+// "egypt" and "GWTW" (null factories); each logs once and the queue goes on.
 #include <set>
 #include <string>
 
@@ -21,6 +20,9 @@ std::set<std::string>& reported() {
 
 engine::ResetHook resetHook(100, [](const engine::EnginePaths&) { reported().clear(); });
 
+// The lantern sits below the table's other games; its wheel is inside it.
+constexpr int kLanternZ = 5;
+
 void notBuiltYet(const std::string& name) {
     if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());
 }
@@ -28,11 +30,14 @@ void notBuiltYet(const std::string& name) {
 
 void Slot::showBonusGame() {
     const std::string tag = theme();
+    const int spins = spin_.bonusCount;
     spin_.bonusCount = 0;
     if (tag == JsonData::LevelType_dragon) {
-        engine::Node* game = SlotScreens::create(SlotScreens::Screen::LanternGame);
+        SlotScreens::Args args;
+        args.texts = {std::to_string(spins), getCurrentBet()};
+        engine::Node* game = SlotScreens::create(SlotScreens::Screen::LanternGame, args);
         if (!game) return continueQueue();
-        return addChild(game, kBonusGameZ);
+        return addChild(game, kLanternZ);
     }
     // "vampire" opens its wheel at once; the others only without bonus lines,
     // which first fly their bonus symbols.

@@ -5,8 +5,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/social/UserInfo_Main.h"
+#include "game/slot/bonus/LanternGame.h"
 
 namespace {
 
@@ -65,6 +67,10 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         if (panel) panel->setRoomCode(args.room);
         return panel;
     }
+    case Screen::LanternGame:  // texts: spins, bet
+        return LanternGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
+    case Screen::BonusGame:
+        return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     default: {
         const std::string name = className(screen);
         if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());

@@ -29,7 +29,7 @@ public:
         JugGame,            // "egypt"
         BonusGame,          // "Pirates"
         Bonus_select_hero,  // "GWTW"
-        LanternGame,        // "dragon", from the "fruit" step
+        LanternGame,        // "dragon", from the "fruit" step; texts: spins, bet
     };
 
     struct Args {

@@ -171,3 +171,33 @@ TEST_F(BonusPagesTest, ShapedAnswersChangeNothingOnTheServer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BonusPagesTest, APirateBonusIsPaidOnceByItsOneRequest) {
+    struct Case {
+        Shape shape;
+        long long win;
+    };
+    for (const Case c : {Case{Shape::Normal, BonusPages::kPiratesWin}, Case{Shape::NoWin, 0}}) {
+        SCOPED_TRACE(c.win);
+        const long long before = server.balance(user);
+        pages.bonus->award(user, "13", 100, 25, 3);
+        EXPECT_EQ(code(slot(true, "13")), "0002");  // the chests ask for no list
+        EXPECT_TRUE(pages.bonus->pending(user, "13"));
+        if (c.shape != Shape::Normal) pages.bonus->setShape(c.shape);
+        // The client's bet chooses nothing.
+        rapidjson::Document d = slot(false, "13", "999999");
+        ASSERT_EQ(code(d), "0001");
+        ASSERT_EQ(d["param"].Size(), 1u);
+        EXPECT_EQ(d["param"][0].MemberCount(), 2u);
+        EXPECT_EQ(win(d), c.win);
+        EXPECT_EQ(text(d, "totalMoney"), std::to_string(before + c.win));
+        EXPECT_EQ(server.balance(user), before + c.win);
+        EXPECT_FALSE(pages.bonus->pending(user, "13"));
+        EXPECT_EQ(code(slot(false, "13")), "0002");  // used up
+        EXPECT_EQ(server.balance(user), before + c.win);
+    }
+}
+
+} // namespace

@@ -1,12 +1,16 @@
-// The "fruit" step of each theme on a scripted table: the wheel, or the seam
-// of a game not built yet, and the queue going on when the game ends.
+// The "fruit" step of each theme on a scripted table: the wheel or the
+// theme's own game, or the seam of a game not built yet, and the queue going on when the game ends.
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/widgets/Text.h"
+#include "engine/widgets/Widget.h"
 #include "game/framework/ZQNotification.h"
 #include "game/slot/SlotScreens.h"
+#include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/slot/bonus/LanternGame.h"
 #include "tests/game/slot/SlotSpinSupport.h"
 
 namespace {
@@ -19,6 +23,17 @@ protected:
     Fruit* wheel() const {
         for (engine::Node* c : slot->getChildren())
             if (auto* f = dynamic_cast<Fruit*>(c)) return f;
+        return nullptr;
+    }
+    static std::string labelOf(engine::Node* under, const std::string& name) {
+        auto* l = dynamic_cast<engine::LabelWidget*>(SlotFunction::seekNodeByName(under, name));
+        return l ? l->getString() : "<none>";
+    }
+    // The bonus game the step opened: the wheel or a theme's own.
+    ZQShowLayer* game() const {
+        for (engine::Node* c : slot->getChildren())
+            if (dynamic_cast<Fruit*>(c) || dynamic_cast<BonusGame*>(c) || dynamic_cast<LanternGame*>(c))
+                return dynamic_cast<ZQShowLayer*>(c);
         return nullptr;
     }
     // A losing spin that awards a bonus, with or without a bonus line.
@@ -36,7 +51,9 @@ TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrGoesOnThroughTheSeam) {
         const char* theme;
         int level;
         bool bonusLine;
-        const char* seam;  // nullptr: the wheel opens
+        const char* seam;  // nullptr: a game opens
+        const char* firstTag = "Fruit_List";  // nullptr: the game asks nothing at first
+        int z = Slot::kBonusGameZ;
     };
     const Case cases[] = {
         {"normal", 1, false, nullptr},
@@ -45,9 +62,10 @@ TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrGoesOnThroughTheSeam) {
         {"normal with a bonus line", 1, true, nullptr},
         {"vampire with a bonus line", 9, true, nullptr},
         {"romanholiday", 12, false, nullptr},
-        {"dragon", 5, false, "LanternGame"},
+        // The lantern holds the spins won; its wheel comes after the pick.
+        {"dragon", 5, false, nullptr, nullptr, 5},
         {"egypt", 6, false, "JugGame"},
-        {"Pirates", 13, false, "BonusGame"},
+        {"Pirates", 13, false, nullptr, "BonusGame"},
         {"GWTW", 14, false, "Bonus_select_hero"},
     };
     for (const Case& c : cases) {
@@ -66,18 +84,31 @@ TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrGoesOnThroughTheSeam) {
             EXPECT_EQ(slot->getQueue().current(), "TypeFinish");
             EXPECT_TRUE(slot->isSpinButtonEnabled());
         } else {
-            Fruit* w = wheel();
+            ZQShowLayer* w = game();
             ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->getLocalZOrder(), Slot::kBonusGameZ);
-            EXPECT_FALSE(w->isLobby());
+            EXPECT_EQ(w->getLocalZOrder(), c.z);
+            if (Fruit* f = wheel()) {
+                EXPECT_FALSE(f->isLobby());
+            }
             EXPECT_EQ(slot->getQueue().current(), "fruit");
-            ASSERT_EQ(http->count(), before + 1);
-            const auto& list = http->at(before).exchange;
-            EXPECT_EQ(list.tag, "Fruit_List");
-            EXPECT_NE(list.body.find("&betNum=" + slot->getCurrentBet() + "&lineNum=" + slot->getCurrentLine() +
-                                     "&checkpoint=" + std::to_string(c.level) + "&"),
-                      std::string::npos)
-                << list.body;
+            if (c.firstTag) {
+                ASSERT_EQ(http->count(), before + 1);
+                const auto& list = http->at(before).exchange;
+                EXPECT_EQ(list.tag, c.firstTag);
+                EXPECT_NE(list.body.find("&betNum=" + slot->getCurrentBet() + "&lineNum=" + slot->getCurrentLine() +
+                                         "&checkpoint=" + std::to_string(c.level) + "&"),
+                          std::string::npos)
+                    << list.body;
+            } else {
+                EXPECT_EQ(http->count(), before);
+                // The spins of the reply, read before the step cleared them.
+                EXPECT_EQ(labelOf(w, "bitmap_value"), "");
+                auto* first = dynamic_cast<engine::Widget*>(SlotFunction::seekNodeByName(w, "lantern_0"));
+                ASSERT_NE(first, nullptr);
+                dynamic_cast<LanternGame*>(w)->Click(first);
+                advance(1.0);
+                EXPECT_EQ(labelOf(SlotFunction::seekNodeByName(w, "lantern_0"), "bitmap_value"), "2");
+            }
             // The game waits for its list; the table holds the step until the game goes.
             advance(2);
             EXPECT_EQ(slot->getQueue().current(), "fruit");
