@@ -4,6 +4,7 @@
 assets/ChipsStack_0.csb: the falling chip stack of the win counter.
 assets/GProps/GProps.csb, GPropsItem.csb: the props list and one of its rows.
 assets/GProps/Props_<type>.csb: the prop icons, types 0 to 5 (no file for others).
+assets/GProps/GPropIcon.csb: the table's prop badge with its pulse (frames 1 to 36).
 Usage: make_effect_layouts.py [assets folder]
 """
 import os
@@ -54,11 +55,25 @@ def prop_icon(kind):
         {"type": "sprite", "name": "spr_icon", "texture": "GProps/prop_%d.png" % kind}]}}
 
 
+def prop_badge():
+    root = {"type": "node", "name": "GPropIcon", "size": [100, 100], "anchor": [0.5, 0.5], "children": [
+        {"type": "sprite", "name": "img_glow", "position": [50, 50], "texture": "GProps/prop_glow.png"},
+        {"type": "sprite", "name": "GProps_show", "position": [50, 50], "texture": "GProps/prop_empty.png"},
+        {"type": "node", "name": "pel_icon", "position": [50, 50], "size": [100, 100], "anchor": [0.5, 0.5]},
+        {"type": "panel", "name": "GProp_btn", "size": [100, 100], "touchEnabled": True, "swallowTouches": True},
+    ]}
+    glow = {"node": "img_glow", "property": "opacity",
+            "keys": [{"frame": 0, "value": 0}, {"frame": 1, "value": 60}, {"frame": 18, "value": 255},
+                     {"frame": 36, "value": 60}]}
+    return {"root": root, "timeline": {"duration": 40, "tracks": [glow]}}
+
+
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     write(os.path.join(assets, "ChipsStack_0.csb"), chips_stack())
     write(os.path.join(assets, "GProps", "GProps.csb"), props_list())
     write(os.path.join(assets, "GProps", "GPropsItem.csb"), props_item())
+    write(os.path.join(assets, "GProps", "GPropIcon.csb"), prop_badge())
     for kind in PROP_TYPES:
         write(os.path.join(assets, "GProps", "Props_%d.csb" % kind), prop_icon(kind))
 

@@ -54,6 +54,13 @@ def spin_face(count_name):
     ]
 
 
+def jackpot_label(folder):
+    # One theme shows the jackpot in a bitmap font, so the table's second lookup runs too.
+    if folder == "LevelEgypt":
+        return {"type": "bitmap_text", "name": "fnt_jackpot", "position": [360, 960], "text": "0", "fnt": "nub1.fnt"}
+    return text("lbl_jackpot", [360, 960], "0", 36)
+
+
 def table(folder):
     seats = [{"type": "panel", "name": "user_seat_%d" % i, "position": [20 + (i - 1) * 140, 0], "size": [130, 170]}
              for i in range(1, 6)]
@@ -71,7 +78,7 @@ def table(folder):
             button("btn_line", [300, 300], "SlotTable/btn_line.png", [text("lbl_nub", [70, 30], "0")]),
             text("lbl_betNum", [210, 380], "0", 30),
             button("btn_menu_btn", [60, 1230], "SlotTable/btn_menu.png"),
-            text("lbl_jackpot", [360, 960], "0", 36),
+            jackpot_label(folder),
             button("btn_start", [560, 300], "SlotTable/btn_start.png", spin_face("lbl_free_count")),
             button("btn_stop", [560, 300], "SlotTable/btn_stop.png", spin_face("lbl_free_count")),
             button("Btn_guess", [560, 420], "SlotTable/btn_guess.png"),

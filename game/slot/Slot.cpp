@@ -113,6 +113,7 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     ZQNotification::add(this, &Slot::MSG_FreeRollEnable, "N_FREEROLLENABLE");
     ZQNotification::add(this, &Slot::MSG_ListCallback, "N_SLOTFINISHCALLBACK");
     ZQNotification::add(this, &Slot::MSG_ShowCardWin, "N_SHOWCARDWINARRAY");
+    ZQNotification::add(this, &Slot::MSG_setJACKPOT, "N_JACKPOT");
 
     auto& frames = engine::SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("effect/cardeffect.plist");
@@ -241,7 +242,8 @@ void Slot::LoadRes() {
 
     userPanel_ = SlotFunction::seekNodeByName(root_, "Pel_user");
     selfPanel_ = SlotFunction::seekNodeByName(userPanel_, "pel_self");
-    // ownSeat_ (SlotUserPel on "pel_self") and propIcon_ (visible with "isHaveProp") are seams.
+    // ownSeat_ (SlotUserPel on "pel_self") is a seam.
+    loadPropIcon();
     ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(false));
 
     betButton_ = widgetIn(root_, "btn_bet");
@@ -259,7 +261,8 @@ void Slot::LoadRes() {
     lines_ = maxLines_;
     updateBetLabels();
 
-    // "btn_menu_btn" gets its handler with the in-level menu; jackpot labels with the jackpot.
+    // "btn_menu_btn" gets its handler with the in-level menu.
+    loadJackpotLabel();
     startButton_ = widgetIn(root_, "btn_start");
     stopButton_ = widgetIn(root_, "btn_stop");
     guessButton_ = widgetIn(root_, "Btn_guess");

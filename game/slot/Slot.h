@@ -7,6 +7,7 @@
 #include "engine/widgets/Widget.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/wsDelegate.h"
+#include "game/slot/JackpotRoll.h"
 #include "game/slot/PresentationQueue.h"
 #include "game/slot/RoomState.h"
 #include "game/slot/SpinState.h"
@@ -39,16 +40,17 @@ class cs_select_panel;
 //                exists endMoney flies the chips to the centre of "pel_self"
 //   otherSeats_  Customs_Wall and the five seats ("TypeCardLevRew" continues
 //                at once); leftRank, Level_vip_act
-//   propIcon_    PropIcon, the one opener of showPropLayer
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler until the in-level menu
-//   jackpot labels, red moon, lantern meter, treasure map, lights, table chat
+//   red moon, lantern meter, treasure map, lights, table chat
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
-// (ZQLine at tag 24) and the props list (PropLayer at z 7).
-// Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK" and
-// "N_SHOWCARDWINARRAY"; the others arrive with the handlers they call.
+// (ZQLine at tag 24), the props list (PropLayer at z 7), the jackpot label's
+// roll and the prop icon (PropIcon on "pel_self", the props list's opener).
+// Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
+// "N_SHOWCARDWINARRAY" and "N_JACKPOT"; the others arrive with the handlers
+// they call.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -169,6 +171,16 @@ public:
     DrawLines* getDrawLines() const { return drawLines_; }
     size_t getLineIndex() const { return lineIndex_; }
 
+    // The jackpot label and the prop on (SlotProps.cpp).
+    static constexpr int kPropIconZ = 1;
+    static constexpr const char* kJackpotPropEffect = "jackpotPropEffect";
+    void MSG_setJACKPOT(engine::Ref* object);
+    void runlabel(float dt);
+    engine::Node* getJaskPotText() const { return jackpotLabel_; }
+    void ShowPropJackPotEffEct(bool on);
+    PropIcon* getPropIcon() const { return propIcon_; }
+    const JackpotRoll& getJackpotRoll() const { return jackpotRoll_; }
+
     SlotMachine* getMachine() const { return machine_; }
     const SpinState& getSpin() const { return spin_; }
     const PresentationQueue& getQueue() const { return queue_; }
@@ -200,6 +212,11 @@ private:
     void showFailureDialog();
     void SetExperience();
     std::string theme() const;
+    // SlotProps.cpp
+    void loadJackpotLabel();
+    void loadPropIcon();
+    int jackpotFactor() const;
+    void showPropsJackpot();
 
     int level_ = 0;
     int tableCode_ = 0;
@@ -233,7 +250,9 @@ private:
     SlotMachine* machine_ = nullptr;
     SlotUserPel* ownSeat_ = nullptr;
     Customs_Wall* otherSeats_ = nullptr;
-    PropIcon* propIcon_ = nullptr;
+    PropIcon* propIcon_ = nullptr;           // child of "pel_self" at kPropIconZ
+    engine::Node* jackpotLabel_ = nullptr;   // "lbl_jackpot", else "fnt_jackpot"
+    JackpotRoll jackpotRoll_;
     cs_select_panel* cardPanel_ = nullptr;
 
     bool spinButtonEnabled_ = true;

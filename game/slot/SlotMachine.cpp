@@ -9,6 +9,7 @@
 #include "game/framework/JsonData.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/ZQSound.h"
+#include "game/slot/BigCardAni.h"
 #include "game/slot/Card.h"
 
 SlotMachine* SlotMachine::create(const engine::Size& area) {
@@ -209,15 +210,22 @@ void SlotMachine::cardPopDown() {
 }
 
 void SlotMachine::showBigCard(int position, int code) {
-    (void)position;
-    (void)code;
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        engine::log("not built yet: BigCardAni");
+    if (position < 0 || position >= ReelModel::kCells || bigLayer_->getChildByTag(position)) return;
+    BigCardType type;
+    switch (code) {
+    case 8: type = BigCardFemale; break;
+    case 7: type = BigCardMale; break;
+    case 1000: type = BigCardCouple; break;
+    default: return;
     }
+    BigCardAni* big = BigCardAni::create(type);
+    if (!big) return;
+    big->setAnchorPoint({0.5f, 1});
+    big->setPosition(getCardPosbyIndex(position, {0.5f, 1}));
+    bigLayer_->addChild(big, 0, position);
 }
 
 void SlotMachine::hideBigCard() {
-    // The big-symbol layer holds no BigCardAni yet, so there is nothing to end.
+    for (engine::Node* child : bigLayer_->getChildren())
+        if (auto* big = dynamic_cast<BigCardAni*>(child)) big->endAni();
 }

@@ -50,7 +50,8 @@ public:
 
     // Popped cells go to the top of their columns, above the area.
     void cardPopDown();
-    // Tall symbols (BigCardAni) are not built yet: nothing is added.
+    // A landed tall symbol (7, 8, 1000) gets its BigCardAni over its top cell
+    // `position`, once per cell; the next spin ends them all.
     void showBigCard(int position, int code);
     void hideBigCard();
 

@@ -2,7 +2,7 @@
 // the answers, the reels' landing and the steps that show the result.
 //
 // Built here: "TypeFinish", "TypeCardFree", "TypeCardBonus", "win",
-// "TypeGetCardLevTip", and the win counter's count-ups "TypeGoldShow" (with the
+// "TypeGetCardLevTip", "TypePropsJackpot", and the win counter's count-ups "TypeGoldShow" (with the
 // chip pile and the win-line display), "TypePropsChips", "TypeMultipleOld" and
 // "TypeGetCardLevRew", which end by the counter's step end.
 // Steps whose effects belong to features not built yet do their bookkeeping
@@ -10,7 +10,7 @@
 // ("TypeBigWin", "TypeFiveLine", "Jackpotwin", "TypeFreeShow", "TypeFreeMul",
 // "TypeFreeMulBack", "TypePropsChipsEffect", "TypeMultipleEffect", "break"),
 // "TypeCardLevRew" (the other seats), the sticky wilds, treasure map, bonus
-// games, dragon and prop jackpots, offers, prompts, red envelopes, feedback,
+// games, the dragon jackpot, offers, prompts, red envelopes, feedback,
 // free-spin total and share popups, level-up, the card-panel steps and the
 // seats' gold-card effect.
 #include "engine/actions/CompositeActions.h"
@@ -31,7 +31,9 @@
 #include "game/framework/net/ReplyRead.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/framework/net/wsController.h"
+#include "game/framework/host/ZQPlatform.h"
 #include "game/slot/LevData.h"
+#include "game/slot/PropIcon.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/ZQAnimation.h"
@@ -274,6 +276,8 @@ void Slot::applyEffects(const SpinState::Effects& fx) {
 void Slot::SetExperience() {
     ZQMData* data = ZQMData::getInstance();
     data->updatelevel(data->level);
+    if (data->level > 2) ZQPlatform::TapjoyAction();
+    ZQPlatform::setTDLevel(data->level);
     ZQNotification::post("N_JACKPOT", engine::BoxedInt::create(spin_.jackpotPool));
 }
 
@@ -306,6 +310,7 @@ void Slot::ShowAnimat() {
     context.theme = theme();
     context.levelType = type_;
     context.firstCardLevTip = ZQMData::getInstance()->getFirstCardLevTip();
+    context.currentPropType = propIcon_ ? propIcon_->getCurrentPropType() : -1;
     queue_.fill(spin_, context);
     setStopBtnAuto(!isAutoBtn());
     SetStartBtnEnable(false);
@@ -339,6 +344,7 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypeCardFree") return showOtherCardWin(1);
     if (step == "TypeCardBonus") return showOtherCardWin(0);
     if (step == "TypeGetCardLevTip") return showCardLevTip();
+    if (step == "TypePropsJackpot") return showPropsJackpot();
     if (step == "win") {
         ShowSguesee_Btn(true);
     } else if (step == "TypeFreeMul") {
