@@ -50,6 +50,17 @@ def tip():
               "fontSize": 28, "hAlign": "center"}]}]}}
 
 
+def sticky_wild():
+    """The "GWTW" sticky wild laid over a cell: a flash that settles (0.5 s)."""
+    return {
+        "root": {"type": "node", "name": "Card_10001", "size": [120, 120], "anchor": [0.5, 0.5], "children": [
+            {"type": "sprite", "name": "spr_wild", "position": [60, 60], "texture": {"frame": "card_1.png"}}]},
+        "timeline": {"duration": 30, "tracks": [
+            {"node": "spr_wild", "property": "scale", "keys": [
+                {"frame": 0, "value": 1.4}, {"frame": 30, "value": 1}]}]},
+    }
+
+
 def write(path, doc):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -64,6 +75,7 @@ def main():
             write(os.path.join(assets, folder, "Card", "Card_%d.csb" % code), symbol("card_%d.png" % code))
             write(os.path.join(assets, folder, "Card", "Card_%d_1.csb" % code), symbol("card_gold_%d.png" % code))
         write(os.path.join(assets, folder, "Card", "Card_Effect.csb"), effect())
+    write(os.path.join(assets, "LevelGWTW", "Card", "Card_10001.csb"), sticky_wild())
     write(os.path.join(assets, "csDialog", "csDialog_female.csb"), tip())
 
 

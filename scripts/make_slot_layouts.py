@@ -61,6 +61,29 @@ def jackpot_label(folder):
     return text("lbl_jackpot", [360, 960], "0", 36)
 
 
+# --- theme pieces of the table (win particles everywhere; per theme below) ---
+def theme_nodes(folder):
+    nodes = [{"type": "node", "name": "pel_win_effect", "position": [360, 700], "children": [
+        {"type": "particle", "name": "win_particle", "file": "effect/particle_jackpot_fire.plist"}]}]
+    if folder == "LevelGWTW":
+        nodes.append({"type": "node", "name": "background", "size": [720, 1280], "z": -1, "children": [
+            {"type": "node", "name": "effect_panel", "size": [720, 1280]}]})
+    if folder == "LevelDragon":
+        nodes += [
+            text("dragon_jackpot_lbl", [360, 1080], "0/0", 28),
+            {"type": "loading_bar", "name": "dragon_jackpot_progress", "position": [360, 1040],
+             "texture": "LevelDownload/bar.png", "percent": 0},
+            {"type": "sprite", "name": "dragon_fish", "position": [600, 1060], "texture": "SlotTable/bet_icon.png"},
+            {"type": "panel", "name": "Jackpot_panel", "position": [200, 1000], "size": [320, 120],
+             "touchEnabled": True, "children": [
+                 {"type": "sprite", "name": "light_%d" % i, "position": [40 + i * 80, 60],
+                  "texture": "effect/effect_Addlight.png"} for i in range(4)]},
+            {"type": "image", "name": "jackpot_rule", "position": [360, 880], "texture": "csDialog/dialog_panel.png",
+             "children": [text("txt_jackpot_rule", [280, 150], "", 24)]},
+        ]
+    return nodes
+
+
 def table(folder):
     seats = [{"type": "panel", "name": "user_seat_%d" % i, "position": [20 + (i - 1) * 140, 0], "size": [130, 170]}
              for i in range(1, 6)]
@@ -83,7 +106,7 @@ def table(folder):
             button("btn_stop", [560, 300], "SlotTable/btn_stop.png", spin_face("lbl_free_count")),
             button("Btn_guess", [560, 420], "SlotTable/btn_guess.png"),
             {"type": "panel", "name": "pel_notice", "position": [0, 200], "size": [720, 60]},
-        ]}
+        ] + theme_nodes(folder)}
     timeline = {
         "duration": 60,
         "tracks": [{"node": "img_Bet_icon", "property": "scale",

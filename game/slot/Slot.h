@@ -26,31 +26,34 @@ class SlotUserPel;
 class Customs_Wall;
 class PropIcon;
 class cs_select_panel;
+namespace engine {
+class LoadingBar;
+}
 
 // The slot table: one layer per level, built from the room state of the join
 // answer, with the bet, line, spin/stop and double-up controls, the entry
 // animation, leaving the level and rejoining after a lost socket.
 //
 // Open seams (each filled by the class or step named; nothing stands in):
-//   showEndAni        the cascade animation: "vampire" and "Pirates" send the
-//                next step at once (the reels keep the landed symbols)
 //   queue steps whose effects belong to later features do their bookkeeping
-//   and continue (SlotSpin.cpp lists them); showBigCard adds nothing yet
+//   and continue (SlotSpin.cpp lists them)
 //   ownSeat_     SlotUserPel on "pel_self" (a tap on it does nothing); until it
 //                exists endMoney flies the chips to the centre of "pel_self"
 //   otherSeats_  Customs_Wall and the five seats ("TypeCardLevRew" continues
 //                at once); leftRank, Level_vip_act
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler until the in-level menu
-//   red moon, lantern meter, treasure map, lights, table chat
+//   red moon, treasure map, "christmas" lights, table chat
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the jackpot label's
-// roll and the prop icon (PropIcon on "pel_self", the props list's opener).
+// roll and the prop icon (PropIcon on "pel_self", the props list's opener),
+// the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
+// free-spin background, the blue fire and the win particles.
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
-// "N_SHOWCARDWINARRAY" and "N_JACKPOT"; the others arrive with the handlers
-// they call.
+// "N_SHOWCARDWINARRAY", "N_JACKPOT", "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE"
+// and "N_SETFREE"; the others arrive with the handlers they call.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -181,6 +184,27 @@ public:
     PropIcon* getPropIcon() const { return propIcon_; }
     const JackpotRoll& getJackpotRoll() const { return jackpotRoll_; }
 
+    // The themes' mechanics (SlotTheme.cpp).
+    static constexpr int kWildLayerTag = 187;
+    static constexpr int kWildLayerZ = 2;
+    static constexpr int kLanternFireTag = 184;
+    static constexpr int kLanternFireZ = 2;
+    static constexpr int kLanternCopyZ = 3;
+    void ShowPop();
+    void CardPopFinish(float dt);
+    void cardPopDown();
+    void cardRefresh();
+    void ShowSlotToRight();
+    void CardToRight();
+    void CardToRightReload();
+    void CardToRightCallback(engine::Ref* sender);
+    void UploadDragonJackpot();
+    void ShowFreeEffect(bool on);
+    void MSG_ShowblueFire(engine::Ref* object);
+    void MSG_showJackpoteffect(engine::Ref* object);
+    void MSG_SETFREE(engine::Ref* object);
+    bool isFreeEffectOn() const { return freeEffectOn_; }
+
     SlotMachine* getMachine() const { return machine_; }
     const SpinState& getSpin() const { return spin_; }
     const PresentationQueue& getQueue() const { return queue_; }
@@ -217,6 +241,15 @@ private:
     void loadPropIcon();
     int jackpotFactor() const;
     void showPropsJackpot();
+    // SlotTheme.cpp
+    engine::Node* wildLayer(bool make);
+    void wildsOn();
+    void placeWild(std::vector<int> positions, size_t index);
+    void wildsOff();
+    void loadLantern();
+    void toggleLanternRule();
+    void lanternFly();
+    void blueFire(int tag);
 
     int level_ = 0;
     int tableCode_ = 0;
@@ -253,6 +286,11 @@ private:
     PropIcon* propIcon_ = nullptr;           // child of "pel_self" at kPropIconZ
     engine::Node* jackpotLabel_ = nullptr;   // "lbl_jackpot", else "fnt_jackpot"
     JackpotRoll jackpotRoll_;
+    engine::Node* lanternLabel_ = nullptr;   // "dragon" Multi levels only
+    engine::LoadingBar* lanternBar_ = nullptr;
+    engine::Node* lanternFish_ = nullptr;
+    engine::Node* lanternRule_ = nullptr;
+    bool freeEffectOn_ = false;
     cs_select_panel* cardPanel_ = nullptr;
 
     bool spinButtonEnabled_ = true;

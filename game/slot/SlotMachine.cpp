@@ -209,6 +209,28 @@ void SlotMachine::cardPopDown() {
     }
 }
 
+void SlotMachine::shiftRight() {
+    std::array<Card*, ReelModel::kCells> before = cards_;
+    std::array<int, ReelModel::kCells> codes{};
+    for (int p = 0; p < ReelModel::kCells; ++p) codes[p] = model_.code(p);
+    for (int c = 0; c < ReelModel::kColumns; ++c) {
+        const int from = (c + ReelModel::kColumns - 1) % ReelModel::kColumns;
+        for (int k = 0; k < ReelModel::kSlots; ++k) {
+            cards_[c * ReelModel::kSlots + k] = before[from * ReelModel::kSlots + k];
+            model_.setCode(ReelModel::positionOf(c, k), codes[ReelModel::positionOf(from, k)]);
+        }
+    }
+    model_.reloadCardType();
+}
+
+void SlotMachine::showNewSymbol(int position, int code) {
+    Card* card = getCardByPos(position);
+    if (!card) return;
+    model_.setCode(position, code);
+    card->Replace_card(code, 0);
+    card->ShowPopAniAndShow();
+}
+
 void SlotMachine::showBigCard(int position, int code) {
     if (position < 0 || position >= ReelModel::kCells || bigLayer_->getChildByTag(position)) return;
     BigCardType type;

@@ -2,17 +2,20 @@
 // the answers, the reels' landing and the steps that show the result.
 //
 // Built here: "TypeFinish", "TypeCardFree", "TypeCardBonus", "win",
-// "TypeGetCardLevTip", "TypePropsJackpot", and the win counter's count-ups "TypeGoldShow" (with the
-// chip pile and the win-line display), "TypePropsChips", "TypeMultipleOld" and
-// "TypeGetCardLevRew", which end by the counter's step end.
+// "TypeGetCardLevTip", "TypePropsJackpot", the sticky wilds ("TypeWildsetNO",
+// "TypeWildsetOFF"), "TypeDragonJackpot", and the win counter's count-ups
+// "TypeGoldShow" (with the chip pile and the win-line display),
+// "TypePropsChips", "TypeMultipleOld" and "TypeGetCardLevRew", which end by
+// the counter's step end. The cascades' animations are SlotTheme.cpp's.
 // Steps whose effects belong to features not built yet do their bookkeeping
 // (flags, sums, lists) and continue through continueQueue(): the win effects
 // ("TypeBigWin", "TypeFiveLine", "Jackpotwin", "TypeFreeShow", "TypeFreeMul",
 // "TypeFreeMulBack", "TypePropsChipsEffect", "TypeMultipleEffect", "break"),
-// "TypeCardLevRew" (the other seats), the sticky wilds, treasure map, bonus
-// games, the dragon jackpot, offers, prompts, red envelopes, feedback,
-// free-spin total and share popups, level-up, the card-panel steps and the
-// seats' gold-card effect.
+// "TypeCardLevRew" (the other seats), the treasure map ("TypePuzzle"), the
+// bonus games ("fruit"), offers, prompts ("PromptedToChange"), red envelopes,
+// feedback, free-spin total and share popups, level-up, the card-panel steps
+// and the seats' gold-card effect; "TypeFinish" leaves out the free-spin award
+// effects and the counter's free label.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
@@ -36,6 +39,7 @@
 #include "game/slot/PropIcon.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
+#include "game/slot/ThemeRules.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/ui/csDialog.h"
 
@@ -345,6 +349,9 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypeCardBonus") return showOtherCardWin(0);
     if (step == "TypeGetCardLevTip") return showCardLevTip();
     if (step == "TypePropsJackpot") return showPropsJackpot();
+    if (step == "TypeWildsetNO") return wildsOn();
+    if (step == "TypeWildsetOFF") return wildsOff();
+    if (step == "TypeDragonJackpot") return lanternFly();
     if (step == "win") {
         ShowSguesee_Btn(true);
     } else if (step == "TypeFreeMul") {
@@ -382,8 +389,6 @@ void Slot::runStep(const std::string& step) {
         }
         ForeachCardWin(true);
         if (winCounter_) return;
-    } else if (step == "TypeDragonJackpot") {
-        s.lanternPositions.clear();
     }
     continueQueue();
 }
@@ -397,11 +402,13 @@ void Slot::typeFinish() {
         }
     } else {
         if (s.freeCount > 0) {
-            // The free-spin background, award effects and counter label come with their effects.
+            // The award effects and the counter's label come with the win effects.
+            ShowFreeEffect(true);
             freeMode_ = true;
             setStopBtnAuto(false);
             setBtnFreeCount(std::to_string(s.freeCount));
         } else {
+            ShowFreeEffect(false);
             if (freeMode_) setStopBtnAuto(!autoSpin_);
             freeMode_ = false;
             setBtnFreeCount("0");
@@ -413,7 +420,10 @@ void Slot::typeFinish() {
         SetStartBtnEnable(true);
         if (isAutoBtn()) scheduleOnce([this](float dt) { Freestart(dt); }, PresentationQueue::kNextSpin, kFreestartKey);
     }
-    if (s.lanternMax > 0 && s.lanternValue >= s.lanternMax) s.lanternValue = 0;
+    if (ThemeRules::lanternFull(s.lanternValue, s.lanternMax)) {
+        s.lanternValue = 0;
+        UploadDragonJackpot();
+    }
 }
 
 void Slot::showOtherCardWin(int kind) {
@@ -426,15 +436,6 @@ void Slot::showOtherCardWin(int kind) {
     lines.clear();
     if (!machine_) return continueQueue();
     machine_->showCardEffect(cells, [] { ZQNotification::post("N_SLOTFINISHCALLBACK"); }, false);
-}
-
-void Slot::showEndAni() {
-    const std::string tag = theme();
-    if (tag != JsonData::LevelType_vampire && tag != JsonData::LevelType_Pirates) return;
-    // The pop and shift animations come with the theme mechanics; their lists go.
-    spin_.winningCells.clear();
-    spin_.newSymbols.clear();
-    actionFinish();
 }
 
 void Slot::showCardLevTip() {
