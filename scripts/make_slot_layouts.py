@@ -68,6 +68,10 @@ def theme_nodes(folder):
     if folder == "LevelGWTW":
         nodes.append({"type": "node", "name": "background", "size": [720, 1280], "z": -1, "children": [
             {"type": "node", "name": "effect_panel", "size": [720, 1280]}]})
+    if folder == "LevelPirates":
+        # Nearer the root than the seats' own cannon panels, so the search by name finds this one.
+        nodes.append({"type": "node", "name": "Panel_cannon", "position": [0, 940], "children": [
+            {"type": "node", "name": "cannon_%d" % i, "position": [90 + i * 180, 0]} for i in range(4)]})
     if folder == "LevelDragon":
         nodes += [
             text("dragon_jackpot_lbl", [360, 1080], "0/0", 28),

@@ -88,6 +88,7 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     ZQNotification::add(this, &Slot::MSG_showJackpoteffect, "N_SLOTJACKPOTEFFECT");
     ZQNotification::add(this, &Slot::MSG_ShowblueFire, "N_SLOTPANELFIRE");
     ZQNotification::add(this, &Slot::MSG_SETFREE, "N_SETFREE");
+    ZQNotification::add(this, &Slot::MSG_ShowUserEffect, "N_SLOTUSEREFFECT");
 
     auto& frames = engine::SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("effect/cardeffect.plist");

@@ -50,10 +50,11 @@ class LoadingBar;
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the jackpot label's
 // roll and the prop icon (PropIcon on "pel_self", the props list's opener),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
-// free-spin background, the blue fire and the win particles.
+// free-spin background, the blue fire, the win particles and the cannons.
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
-// "N_SHOWCARDWINARRAY", "N_JACKPOT", "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE"
-// and "N_SETFREE"; the others arrive with the handlers they call.
+// "N_SHOWCARDWINARRAY", "N_JACKPOT", "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE",
+// "N_SETFREE" and "N_SLOTUSEREFFECT"; the others arrive with the handlers
+// they call.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -203,6 +204,10 @@ public:
     void MSG_ShowblueFire(engine::Ref* object);
     void MSG_showJackpoteffect(engine::Ref* object);
     void MSG_SETFREE(engine::Ref* object);
+    // "N_SLOTUSEREFFECT": cannons in "Pirates" (0 at rest, otherwise three volleys).
+    static constexpr int kCannonTag = 1;
+    void MSG_ShowUserEffect(engine::Ref* object);
+    void CannonFire(engine::Node* panel, int form, std::string file);
     bool isFreeEffectOn() const { return freeEffectOn_; }
 
     SlotMachine* getMachine() const { return machine_; }

@@ -425,3 +425,41 @@ void Slot::MSG_SETFREE(engine::Ref* object) {
     if (!count) return;
     spin_.freeCount = spin_.currentFree = count->getValue();
 }
+
+// --- "Pirates" cannons ---
+
+void Slot::MSG_ShowUserEffect(engine::Ref* object) {
+    auto* kind = dynamic_cast<engine::BoxedInt*>(object);
+    if (!kind || theme() != JsonData::LevelType_Pirates) return;
+    engine::Node* panel = SlotFunction::seekNodeByName(root_, "Panel_cannon");
+    if (!panel) return missing("Panel_cannon");
+    panel->stopActionByTag(kCannonTag);
+    const int v = kind->getValue();
+    // One of three fixed files: the server's number only picks among them.
+    const std::string file = v == 2 ? "LevelPirates/Connon_ani_B.csb"
+                             : v == 3 ? "LevelPirates/Connon_ani_P.csb"
+                                      : "LevelPirates/Connon_ani_O.csb";
+    engine::RefPtr<engine::Node> held(panel);
+    if (v == 0) return CannonFire(panel, 0, file);
+    engine::ActionInterval* once = engine::Sequence::create(
+        {engine::Call::create([this, held, file] { CannonFire(held.get(), 1, file); }), engine::Delay::create(1.0f)});
+    engine::Action* fire = engine::Repeat::create(once, 3);
+    fire->setTag(kCannonTag);
+    panel->runAction(fire);
+}
+
+void Slot::CannonFire(engine::Node* panel, int form, std::string file) {
+    ZQSound::getInstance()->playrEffic(effic_Cannon);
+    for (engine::Node* cannon : panel->getChildren()) {
+        cannon->stopAllActions();
+        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(file);
+        if (!timeline) {
+            missing(file);
+            continue;
+        }
+        timeline->setTag(kCannonTag);
+        cannon->runAction(timeline);
+        if (form == 1) timeline->gotoFrameAndPlay(0, 40, false);
+        else timeline->gotoFrameAndPause(0);
+    }
+}

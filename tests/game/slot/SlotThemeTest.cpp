@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/scene/ParticleSystem.h"
+#include "engine/widgets/Timeline.h"
 #include "engine/services/BoxedBool.h"
 #include "engine/services/BoxedInt.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Text.h"
 #include "game/framework/ZQNotification.h"
+#include "game/framework/ZQSound.h"
 #include "game/slot/Card.h"
 #include "game/slot/SlotMachine.h"
 #include "tests/game/slot/SlotSpinSupport.h"
@@ -272,6 +275,57 @@ TEST_F(SlotThemeTest, BlueFireWinParticlesAndTheFreeCountFromOutside) {
     EXPECT_EQ(slot->getSpin().currentFree, 5);
     ZQNotification::post("N_SETFREE", engine::BoxedBool::create(true));
     EXPECT_EQ(slot->getSpin().freeCount, 5);
+}
+
+TEST_F(SlotThemeTest, CannonsRestWhenBuiltAndFireThreeVolleysOnlyInPirates) {
+    // The cannon timelines (they ship with the seats): 41 frames each.
+    const std::string cannon = R"({"root":{"type":"node","name":"cannon"},"timeline":{"duration":41,"tracks":[]}})";
+    for (const char* f : {"LevelPirates/Connon_ani_B.csb", "LevelPirates/Connon_ani_P.csb", "LevelPirates/Connon_ani_O.csb"})
+        writeFixture(f, cannon);
+    ZQSound::getInstance()->LoadRecMusic();
+    ZQMData::getInstance()->SetEfficIsPlay(true);
+    auto volleys = [] {
+        size_t n = 0;
+        for (const auto& c : engine::AudioEngine::instance().callsTo("playEffect"))
+            if (c.file.find("effic_28") != std::string::npos) ++n;
+        return n;
+    };
+    slot = table(roomState(), 13);
+    engine::Node* panel = node("Panel_cannon");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->getChildren().size(), 4u);
+    EXPECT_EQ(panel->getParent(), slot->getLayoutRoot());
+    ZQSound::getInstance()->preloadMusic(13, ZQMData::Multi);
+    const size_t atRest = volleys();
+    for (engine::Node* c : panel->getChildren()) {
+        auto* t = dynamic_cast<engine::Timeline*>(c->getActionByTag(Slot::kCannonTag));
+        ASSERT_NE(t, nullptr);
+        EXPECT_FALSE(t->isPlaying());
+        EXPECT_EQ(t->getCurrentFrame(), 0);
+    }
+    ZQNotification::post("N_SLOTUSEREFFECT", engine::BoxedInt::create(3));
+    runFrames(1);
+    EXPECT_EQ(volleys(), atRest + 1);
+    auto* t = dynamic_cast<engine::Timeline*>(panel->getChildren().front()->getActionByTag(Slot::kCannonTag));
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->isPlaying());
+    EXPECT_EQ(t->getEndFrame(), 40);
+    advance(3.5);
+    EXPECT_EQ(volleys(), atRest + 3);
+    // A new call stops the volleys still to come.
+    ZQNotification::post("N_SLOTUSEREFFECT", engine::BoxedInt::create(2));
+    runFrames(1);
+    ZQNotification::post("N_SLOTUSEREFFECT", engine::BoxedInt::create(0));
+    advance(3);
+    EXPECT_EQ(volleys(), atRest + 5);
+
+    root->removeAllChildren();
+    runFrames(2);
+    slot = table(roomState(), 9);
+    const size_t before = volleys();
+    ZQNotification::post("N_SLOTUSEREFFECT", engine::BoxedInt::create(3));
+    advance(3.5);
+    EXPECT_EQ(volleys(), before);
 }
 
 } // namespace
