@@ -150,20 +150,63 @@ std::string envelope(const std::string& type, const std::string& code, const std
     return b.GetString();
 }
 
-// One step of a cascade: the cells that won are replaced by new symbols.
-std::string cascadeFrame(const Outcome& o, long long totalMoney, const std::string& level, bool single) {
+// --- cascades: what the client's pop and shift animations leave on the reels ---
+struct CascadeStep {
+    std::vector<int> after;                       // the grid once the animation has ended
+    std::vector<std::pair<int, int>> newView;     // (position, code) shown by the refilled nodes
+};
+
+// Pop: in each column the popped nodes move to the top slots (rows 4 - n to 3)
+// and show new codes; the others keep their order below them.
+CascadeStep popStep(const std::vector<int>& grid, const std::vector<int>& cells) {
+    CascadeStep step{grid, {}};
+    for (int c = 0; c < 5; ++c) {
+        std::vector<int> kept;
+        int popped = 0;
+        for (int r = 0; r < 4; ++r) {
+            if (std::find(cells.begin(), cells.end(), r * 5 + c) != cells.end()) ++popped;
+            else kept.push_back(grid[r * 5 + c]);
+        }
+        for (int r = 0; r < 4; ++r) {
+            if (r < 4 - popped) {
+                step.after[r * 5 + c] = kept[r];
+                continue;
+            }
+            const int code = other(grid[r * 5 + c]);
+            step.after[r * 5 + c] = code;
+            step.newView.emplace_back(r * 5 + c, code);
+        }
+    }
+    return step;
+}
+
+// Shift: every column moves right; column 4 wraps into column 0 with new codes.
+CascadeStep shiftStep(const std::vector<int>& grid) {
+    CascadeStep step{grid, {}};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 1; c < 5; ++c) step.after[r * 5 + c] = grid[r * 5 + c - 1];
+        const int code = other(grid[r * 5 + 4]);
+        step.after[r * 5] = code;
+        step.newView.emplace_back(r * 5, code);
+    }
+    return step;
+}
+
+// One answer of a chain: this grid and its win, and the symbols its animation brings.
+std::string cascadeFrame(const Outcome& o, const CascadeStep& step, long long totalMoney, const std::string& level,
+                         bool single) {
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
     writeCommon(w, o, totalMoney, level);
     w.Key("newView");
     w.StartArray();
-    for (int p : o.winCells) {
+    for (const auto& [p, code] : step.newView) {
         w.StartObject();
         w.Key("Point");
         w.Int(p);
         w.Key("value");
-        w.Int(other(o.view[p]));
+        w.Int(code);
         w.EndObject();
     }
     w.EndArray();
@@ -203,6 +246,11 @@ void SpinHandlers::setBets(std::vector<long long> bets, int maxLines) {
 void SpinHandlers::setCascadeLevels(std::set<std::string> levels) {
     std::lock_guard<std::mutex> lock(mutex_);
     cascadeLevels_ = std::move(levels);
+}
+
+void SpinHandlers::setShiftLevels(std::set<std::string> levels) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shiftLevels_ = std::move(levels);
 }
 
 void SpinHandlers::setChipsBonus(std::function<bool(const std::string&)> inUse) {
@@ -248,6 +296,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const bool betOk = numbers && std::find(bets_.begin(), bets_.end(), bet) != bets_.end() && lines >= 1 &&
                        lines <= maxLines_;
     const bool cascadeLevel = cascadeLevels_.count(join.level) > 0;
+    const bool shiftLevel = shiftLevels_.count(join.level) > 0;
     std::mt19937 rng(seed_++);
     const int freeLeft = free_[join.userCode];
     const auto chipsBonus = chipsBonus_;
@@ -297,11 +346,14 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         chain.bet = bet;
         chain.lines = lines;
         chain.single = single;
+        chain.shift = shiftLevel;
+        const CascadeStep step = shiftLevel ? shiftStep(o.view) : popStep(o.view, o.winCells);
+        chain.grid = step.after;
         {
             std::lock_guard<std::mutex> g(mutex_);
             chains_[peer.id()] = chain;
         }
-        peer.send(cascadeFrame(o, balance, join.level, single));
+        peer.send(cascadeFrame(o, step, balance, join.level, single));
         return;
     }
 
@@ -385,14 +437,18 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
     std::mt19937 rng(1000u + static_cast<unsigned>(cascadeRequests()) * 31u);
     const long long total = chain.bet * chain.lines;
     if (chain.stepsLeft > 0) {
+        // The reels as the last animation left them, winning on line 1 again.
         Outcome o = draw(Kind::ThreeCells, rng, total, 20);
+        o.view = chain.grid;
+        const CascadeStep step = chain.shift ? shiftStep(o.view) : popStep(o.view, o.winCells);
         {
             std::lock_guard<std::mutex> g(mutex_);
             Chain& c = chains_[peer.id()];
             c.won += o.win;
             --c.stepsLeft;
+            c.grid = step.after;
         }
-        peer.send(cascadeFrame(o, chain.afterBet, join.level, chain.single));
+        peer.send(cascadeFrame(o, step, chain.afterBet, join.level, chain.single));
         return;
     }
     {
@@ -402,6 +458,7 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
     const long long finalBalance = chain.afterBet + chain.won;
     server_.setBalance(join.userCode, finalBalance);
     Outcome o = draw(Kind::Loss, rng, total, 20);
+    o.view = chain.grid;
     o.win = 0;
     rapidjson::StringBuffer b;
     Writer w(b);

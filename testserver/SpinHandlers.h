@@ -61,8 +61,13 @@ public:
     void push(Result result);
     // Bets of the room (default 100, 200, 500) and its maximum lines.
     void setBets(std::vector<long long> bets, int maxLines = kLines);
-    // Levels whose wins cascade (default "9", the vampire level).
+    // Levels whose wins cascade (default "9" and "13", the vampire and pirate
+    // levels). Each answer's "newView" names the cells the client's animation
+    // refills, and the next answer's "viewSet" is the grid it leaves: popped
+    // cells refill the top of their column, or in the shift levels (default
+    // "13") every column moves right and column 4 wraps into column 0.
     void setCascadeLevels(std::set<std::string> levels);
+    void setShiftLevels(std::set<std::string> levels);
     void setFreeSpins(const std::string& userCode, int count);
     int freeSpins(const std::string& userCode) const;
     // Whether the player has the chips bonus (prop 0) in use: winning answers
@@ -78,6 +83,8 @@ private:
         int stepsLeft = 0;
         long long bet = 0, lines = 0;
         bool single = false;
+        bool shift = false;
+        std::vector<int> grid;  // the reels after the last answer's animation
     };
     explicit SpinHandlers(Server& server) : server_(server) {}
     void onStart(SocketPeer& peer, const rapidjson::Document& frame);
@@ -88,7 +95,8 @@ private:
     std::deque<Result> script_;
     std::vector<long long> bets_{100, 200, 500};
     int maxLines_ = kLines;
-    std::set<std::string> cascadeLevels_{"9"};
+    std::set<std::string> cascadeLevels_{"9", "13"};
+    std::set<std::string> shiftLevels_{"13"};
     std::map<std::string, int> free_;
     std::map<std::string, long long> freeWon_;
     std::map<unsigned, Chain> chains_;

@@ -2,6 +2,7 @@
 // own clients over loopback.
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -51,10 +52,10 @@ protected:
         return "userCode=" + user + "&md5=" + server.signatureFor(user) + extra;
     }
     engine::WebSocket* join(SocketLog& log, const std::string& user, const std::string& kind,
-                            const std::string& signature = "") {
+                            const std::string& signature = "", const std::string& level = "2") {
         auto* ws = new engine::WebSocket();
         sockets.push_back(ws);
-        EXPECT_TRUE(ws->init(log, server.socketBase() + user + "/2/-1/" + kind + "/" +
+        EXPECT_TRUE(ws->init(log, server.socketBase() + user + "/" + level + "/-1/" + kind + "/" +
                                       (signature.empty() ? server.signatureFor(user) : signature)));
         return ws;
     }
@@ -455,6 +456,70 @@ TEST_F(TestServer, ScriptedLineResultsAndTheChipsBonus) {
     // Credited: 10000, 15000 (newgetMoney), 5000 + 5000, 5000, 10000 (the prop value); five stakes of 2500.
     EXPECT_EQ(server.balance("u22"), 100000 - 5 * 2500 + 10000 + 15000 + 10000 + 5000 + 10000);
     EXPECT_EQ(p(4)["param"]["totalMoney"].GetInt64(), server.balance("u22"));
+}
+
+TEST_F(TestServer, CascadeAnswersLeaveTheGridThePopOrTheShiftMakes) {
+    using Kind = testserver::SpinHandlers::Result::Kind;
+    auto spins = testserver::SpinHandlers::install(server);
+    auto grid = [](const rapidjson::Document& d) {
+        std::vector<int> out;
+        for (const auto& c : d["param"]["viewSet"].GetArray()) out.push_back(c["cardId"].GetInt());
+        return out;
+    };
+    auto refills = [](const rapidjson::Document& d) {
+        std::map<int, int> out;
+        for (const auto& n : d["param"]["newView"].GetArray()) out[n["Point"].GetInt()] = n["value"].GetInt();
+        return out;
+    };
+    for (const std::string level : {"9", "13"}) {
+        SCOPED_TRACE(level);
+        SocketLog log;
+        engine::WebSocket* ws = join(log, "u3" + level, "0", "", level);
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+        server.setBalance("u3" + level, 100000);
+        spins->push({Kind::Cascade, "", false, 2});
+        ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 2; }));
+        ws->send(R"({"WebType":"gameCalculation","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 3; }));
+        ws->send(R"({"WebType":"gameCalculation","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 4; }));
+        const rapidjson::Document first = parse(log.messages[1]), second = parse(log.messages[2]),
+                                  last = parse(log.messages[3]);
+        ASSERT_STREQ(first["WebType"].GetString(), "gameCalculation");
+        ASSERT_STREQ(second["WebType"].GetString(), "gameCalculation");
+        EXPECT_STREQ(last["WebType"].GetString(), "gameEnd");
+        EXPECT_STREQ(last["code"].GetString(), "0001");
+        const std::vector<int> before = grid(first), after = grid(second);
+        ASSERT_EQ(before.size(), 20u);
+        ASSERT_EQ(after.size(), 20u);
+        const std::map<int, int> refilled = refills(first);
+        if (level == "9") {
+            // Line 1 over 5, 6, 7: one node pops in columns 0 to 2 and refills row 3.
+            EXPECT_EQ(refilled.size(), 3u);
+            for (int c = 0; c < 5; ++c) {
+                EXPECT_EQ(after[c], before[c]) << c;
+                if (c > 2) {
+                    for (int r = 1; r < 4; ++r) EXPECT_EQ(after[r * 5 + c], before[r * 5 + c]) << c;
+                    continue;
+                }
+                EXPECT_EQ(after[5 + c], before[10 + c]) << c;
+                EXPECT_EQ(after[10 + c], before[15 + c]) << c;
+                ASSERT_EQ(refilled.count(15 + c), 1u) << c;
+                EXPECT_EQ(after[15 + c], refilled.at(15 + c)) << c;
+            }
+        } else {
+            EXPECT_EQ(refilled.size(), 4u);
+            for (int r = 0; r < 4; ++r) {
+                ASSERT_EQ(refilled.count(r * 5), 1u) << r;
+                EXPECT_EQ(after[r * 5], refilled.at(r * 5)) << r;
+                for (int c = 1; c < 5; ++c) EXPECT_EQ(after[r * 5 + c], before[r * 5 + c - 1]) << r << c;
+            }
+        }
+        // The closing answer shows the reels as the second answer's animation left them.
+        EXPECT_EQ(grid(last).size(), 20u);
+        EXPECT_NE(grid(last), after);
+    }
 }
 
 } // namespace
