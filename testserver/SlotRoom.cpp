@@ -58,6 +58,11 @@ void SlotRoom::setGoldCards(std::vector<int> cards) {
     goldCards_ = std::move(cards);
 }
 
+void SlotRoom::setPropOn(std::function<bool(const std::string&)> on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    propOn_ = std::move(on);
+}
+
 int SlotRoom::answered() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return answered_;
@@ -87,9 +92,11 @@ void SlotRoom::onJoin(SocketPeer& peer) {
 std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long balance) const {
     const bool single = join.kind == "1";
     std::vector<int> gold;
+    std::function<bool(const std::string&)> propOn;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         gold = goldCards_;
+        propOn = propOn_;
     }
     rapidjson::StringBuffer buf;
     Writer w(buf);
@@ -170,7 +177,21 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
         }
         w.EndArray();
         w.Key("isHaveProp");
-        w.Int(0);
+        w.Int(propOn && propOn(join.userCode) ? 1 : 0);
+        // The themes' own values: the "dragon" lantern meter (level 5), the "egypt" map (level 6).
+        if (!single && level == 5) {
+            w.Key("loongjackpotNum");
+            w.Int(7);
+            w.Key("loongjackpotNumMax");
+            w.Int(10);
+        }
+        if (!single && level == 6) {
+            for (auto [key, value] : {std::pair<const char*, int>{"puzzleLevel", 1}, {"puzzleSum", 3},
+                                      {"puzzleSumMax", 6}, {"puzzleMoney", 50000}}) {
+                w.Key(key);
+                w.Int(value);
+            }
+        }
         if (single) {
             w.Key("cardNum");
             w.Int(2);

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ public:
     void setGoldCards(std::vector<int> cards);
     // Joins answered so far (faults included).
     int answered() const;
+    // Whether the player has a prop on: the room state's "isHaveProp" (default: none).
+    void setPropOn(std::function<bool(const std::string& userCode)> on);
 
     // The answer text for a join (used by the handler; public for tests).
     std::string answerFor(const JoinInfo& join, const Join& how, long long balance) const;
@@ -56,6 +59,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<Join> faults_;
     std::vector<int> goldCards_{5};
+    std::function<bool(const std::string&)> propOn_;
     int answered_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/net/WebSocket.h"
 #include "engine/services/Settings.h"
 #include "testserver/PropHandlers.h"
+#include "testserver/SlotRoom.h"
 #include "testserver/Server.h"
 #include "testserver/SpinHandlers.h"
 #include "tests/engine/net/NetTestSupport.h"
@@ -391,7 +392,7 @@ TEST_F(TestServer, PropsAreListedAndUsedForTheSignedPlayerOnly) {
     ws->send(R"({"WebType":"OpenProp","prizeNumber":0})");
     ws->send(R"({"WebType":"OpenProp","prizeNumber":5})");  // one is in use
     ws->send(R"({"WebType":"OpenProp","prizeNumber":"0"})");
-    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 6; }));
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 7; }));
     EXPECT_EQ(log.messages[1],
               R"({"WebType":"CheckPropList","code":"0001","msg":"","param":{"propList":[)"
               R"({"propType":0,"propName":"Chips bonus","surplusNum":2,"isopen":0},)"
@@ -399,8 +400,11 @@ TEST_F(TestServer, PropsAreListedAndUsedForTheSignedPlayerOnly) {
               R"({"propType":5,"propName":"Free-spin multiplier","surplusNum":1,"isopen":0}]}})");
     EXPECT_EQ(log.messages[2], R"({"WebType":"OpenProp","code":"0002","msg":"You have no such prop","param":{}})");
     EXPECT_EQ(log.messages[3], R"({"WebType":"OpenProp","code":"0001","msg":"","param":{"propType":0}})");
-    EXPECT_EQ(log.messages[4], R"({"WebType":"OpenProp","code":"0002","msg":"A prop is already in use","param":{}})");
-    EXPECT_STREQ(parse(log.messages[5])["code"].GetString(), "0002");
+    // The room hears of the prop switched on.
+    EXPECT_EQ(log.messages[4],
+              R"({"WebType":"effects_PropState","code":"0001","msg":"","param":{"propState":1,"propType":0}})");
+    EXPECT_EQ(log.messages[5], R"({"WebType":"OpenProp","code":"0002","msg":"A prop is already in use","param":{}})");
+    EXPECT_STREQ(parse(log.messages[6])["code"].GetString(), "0002");
     EXPECT_EQ(props->inUse("u21"), 0);
     EXPECT_EQ(props->props("u21")[0].count, 1);
     EXPECT_EQ(props->inUse("someone"), -1);
@@ -409,17 +413,54 @@ TEST_F(TestServer, PropsAreListedAndUsedForTheSignedPlayerOnly) {
     props->setShape(testserver::PropHandlers::Shape::ListNotArray);
     ws->send(R"({"WebType":"CheckPropList"})");
     props->clearInUse("u21");
-    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 7; }));
-    EXPECT_TRUE(parse(log.messages[6])["param"]["propList"].IsObject());
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 8; }));
+    EXPECT_TRUE(parse(log.messages[7])["param"]["propList"].IsObject());
     props->setShape(testserver::PropHandlers::Shape::NumbersAsStrings);
     ws->send(R"({"WebType":"OpenProp","prizeNumber":0})");
-    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 8; }));
-    EXPECT_EQ(log.messages[7], R"({"WebType":"OpenProp","code":"0001","msg":"","param":{"propType":"0"}})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 10; }));
+    EXPECT_EQ(log.messages[8], R"({"WebType":"OpenProp","code":"0001","msg":"","param":{"propType":"0"}})");
     props->setShape(testserver::PropHandlers::Shape::NoParam);
     props->clearInUse("u21");
     ws->send(R"({"WebType":"OpenProp","prizeNumber":5})");
-    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 9; }));
-    EXPECT_EQ(log.messages[8], R"({"WebType":"OpenProp","code":"0001","msg":""})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 12; }));
+    EXPECT_EQ(log.messages[10], R"({"WebType":"OpenProp","code":"0001","msg":""})");
+    // The jackpot multiplier's factor, and a prop that ended, as tests send them.
+    EXPECT_EQ(testserver::PropHandlers::propState(4),
+              R"({"WebType":"effects_PropState","code":"0001","msg":"","param":{"propState":1,"propType":4,"other":3}})");
+    EXPECT_EQ(testserver::PropHandlers::propState(-1),
+              R"({"WebType":"effects_PropState","code":"0001","msg":"","param":{"propState":0}})");
+}
+
+TEST_F(TestServer, RoomStatesCarryTheThemesValuesAndThePropOn) {
+    auto room = testserver::SlotRoom::install(server);
+    bool on = false;
+    room->setPropOn([&on](const std::string& user) { return on && user == "u40"; });
+    struct Case {
+        const char* level;
+        bool propOn;
+        std::vector<std::pair<const char*, int>> values;  // present with these values
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"5", false, {{"loongjackpotNum", 7}, {"loongjackpotNumMax", 10}, {"isHaveProp", 0}}, {"puzzleLevel"}},
+        {"6", true, {{"puzzleLevel", 1}, {"puzzleSum", 3}, {"puzzleSumMax", 6}, {"puzzleMoney", 50000}, {"isHaveProp", 1}},
+         {"loongjackpotNum"}},
+        {"1", false, {{"isHaveProp", 0}}, {"loongjackpotNum", "puzzleSum"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        on = c.propOn;
+        SocketLog log;
+        join(log, "u40", "0", "", c.level);
+        ASSERT_TRUE(pumpUntil([&] { return !log.messages.empty(); }));
+        const rapidjson::Document d = parse(log.messages[0]);
+        const auto& p = d["param"];
+        for (const auto& [key, value] : c.values) {
+            ASSERT_TRUE(p.HasMember(key)) << key;
+            EXPECT_EQ(p[key].GetInt(), value) << key;
+        }
+        for (const char* key : c.absent) EXPECT_FALSE(p.HasMember(key)) << key;
+    }
 }
 
 TEST_F(TestServer, ScriptedLineResultsAndTheChipsBonus) {
