@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -10,11 +11,15 @@
 #include "engine/core/Engine.h"
 #include "engine/net/ScriptedWebSocketTransport.h"
 #include "engine/net/WebSocket.h"
+#include "engine/services/BoxedBool.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/ZQMData.h"
+#include "game/framework/ZQNotification.h"
 #include "game/framework/net/wsController.h"
 #include "game/slot/PaylineGeometry.h"
+#include "game/slot/Card.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
 #include "game/slot/ZQAnimation.h"
 
@@ -49,43 +54,87 @@ std::string answer() {
            R"({"lineNo":2,"areaArray":"10,11,12,13"}]}})";
 }
 
+// A table of `level` on a scripted room socket, entered and at rest; null when it did not open.
+struct BenchTable {
+    std::string dir;
+    std::shared_ptr<engine::ScriptedWebSocketTransport> socket;
+    size_t conn = 0;
+    Slot* slot = nullptr;
+
+    BenchTable(int level, const char* roomState) {
+        namespace fs = std::filesystem;
+        dir = (fs::temp_directory_path() / "slot-bench-XXXXXX").string();
+        if (!mkdtemp(dir.data())) {
+            dir.clear();
+            return;
+        }
+        engine::Engine::resetForTest(SLOT_ASSET_ROOT, dir + "/");
+        socket = engine::ScriptedWebSocketTransport::make();
+        engine::WebSocket::setTransport(socket);
+        GameScene* root = GameScene::create();
+        engine::Director::getInstance()->runWithScene(root);
+        ZQMData::getInstance()->userCode = "100234";
+        wsController::getInstance()->wsLogin("100234/" + std::to_string(level) + "/-1/0/abc", nullptr);
+        conn = socket->count() - 1;
+        socket->accept(conn);
+        rapidjson::Document room;
+        room.Parse(roomState);
+        SlotScene* scene = SlotScene::create(level, room, ZQMData::Multi);
+        root->showScreen(scene, GameScene::ModeSlot, false);
+        frames(20);
+        slot = scene->getSlot();
+    }
+    ~BenchTable() {
+        if (dir.empty()) return;
+        engine::Engine::shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Engine::runFrame(0.025f);
+    }
+};
+
 // One frame of the "normal" table while three win lines cycle and the counter counts.
 void BM_NormalTableFrameWithWinLines(benchmark::State& state) {
-    namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / "slot-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data())) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    engine::Engine::resetForTest(SLOT_ASSET_ROOT, dir + "/");
-    auto socket = engine::ScriptedWebSocketTransport::make();
-    engine::WebSocket::setTransport(socket);
-    GameScene* root = GameScene::create();
-    engine::Director::getInstance()->runWithScene(root);
-    ZQMData::getInstance()->userCode = "100234";
-    wsController::getInstance()->wsLogin("100234/1/-1/0/abc", nullptr);
-    const size_t conn = socket->count() - 1;
-    socket->accept(conn);
-    rapidjson::Document room;
-    room.Parse(kRoom);
-    SlotScene* scene = SlotScene::create(1, room, ZQMData::Multi);
-    root->showScreen(scene, GameScene::ModeSlot, false);
-    for (int i = 0; i < 20; ++i) engine::Engine::runFrame(0.025f);
-    Slot* slot = scene->getSlot();
+    BenchTable table(1, kRoom);
+    Slot* slot = table.slot;
+    if (!slot) return state.SkipWithError("no table");
     slot->Start(nullptr);
-    for (int i = 0; i < 30; ++i) engine::Engine::runFrame(0.025f);
-    socket->message(conn, answer());
-    for (int i = 0; i < 400 && slot->getQueue().current() != "TypeGoldShow"; ++i) engine::Engine::runFrame(0.025f);
+    BenchTable::frames(30);
+    table.socket->message(table.conn, answer());
+    for (int i = 0; i < 400 && slot->getQueue().current() != "TypeGoldShow"; ++i) BenchTable::frames(1);
     if (slot->getQueue().current() != "TypeGoldShow") state.SkipWithError("the win display did not start");
     ZQAnimation* counter = slot->getWinCounter();
     for (auto _ : state) {
         if (!counter->isCounting()) counter->ShowGetChips(2500, 10000, 10000, [] {});
-        engine::Engine::runFrame(0.025f);
+        BenchTable::frames(1);
     }
-    engine::Engine::shutdown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_NormalTableFrameWithWinLines)->Unit(benchmark::kMicrosecond);
+
+// One frame of a "vampire" table in the fall of a pop cascade: all 20 symbol
+// nodes dropping into their rows, the jackpot label rolling and the win
+// particles running. Each fall starts again from a cell above once it lands.
+void BM_VampireTableFrameInAPopFall(benchmark::State& state) {
+    BenchTable table(9, kRoom);
+    Slot* slot = table.slot;
+    if (!slot) return state.SkipWithError("no table");
+    SlotMachine* machine = slot->getMachine();
+    ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(true));
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 24 == 0) {
+            for (int p = 0; p < ReelModel::kCells; ++p) {
+                Card* card = machine->getCardByPos(p);
+                card->stopAllActions();
+                card->setPositionY(machine->getPosByRowNub(ReelModel::rowOf(p) + 1));
+            }
+            slot->dropCards();
+        }
+        BenchTable::frames(1);
+    }
+}
+BENCHMARK(BM_VampireTableFrameInAPopFall)->Unit(benchmark::kMicrosecond);
 
 } // namespace

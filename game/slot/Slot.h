@@ -195,6 +195,8 @@ public:
     void CardPopFinish(float dt);
     void cardPopDown();
     void cardRefresh();
+    // The fall alone: every node more than 10 points from its row's centre drops into it.
+    void dropCards();
     void ShowSlotToRight();
     void CardToRight();
     void CardToRightReload();

@@ -95,6 +95,12 @@ void Slot::cardPopDown() {
 }
 
 void Slot::cardRefresh() {
+    dropCards();
+    // The next answer is asked for while the symbols still fall.
+    actionFinish();
+}
+
+void Slot::dropCards() {
     for (int p = 0; p < ReelModel::kCells && machine_; ++p) {
         Card* card = machine_->getCardByPos(p);
         if (!card) continue;
@@ -106,8 +112,6 @@ void Slot::cardRefresh() {
                                        engine::Sequence::create({engine::Scale::to(kFallTime / 2, 1, 0.8f),
                                                                  engine::Scale::to(kFallTime / 2, 1, 1)})})}));
     }
-    // The next answer is asked for while the symbols still fall.
-    actionFinish();
 }
 
 void Slot::ShowSlotToRight() {
