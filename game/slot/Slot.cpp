@@ -459,7 +459,7 @@ void Slot::onEnterTransitionDidFinish() {
     }
     if (auto* panel = dynamic_cast<engine::Layout*>(slotPanel_))
         panel->setClippingType(engine::Layout::ClippingType::Scissor);
-    // "christmas" lights: their own feature.
+    startLights();
 }
 
 void Slot::onExit() {

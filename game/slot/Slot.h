@@ -43,14 +43,15 @@ class LoadingBar;
 //                at once); leftRank, Level_vip_act
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler until the in-level menu
-//   red moon, treasure map, "christmas" lights, table chat
+//   red moon, treasure map, table chat
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the jackpot label's
 // roll and the prop icon (PropIcon on "pel_self", the props list's opener),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
-// free-spin background, the blue fire, the win particles and the cannons.
+// free-spin background, the blue fire, the win particles, the cannons and the
+// "christmas" lights (on the layout's "pel_light").
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
 // "N_SHOWCARDWINARRAY", "N_JACKPOT", "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE",
 // "N_SETFREE" and "N_SLOTUSEREFFECT"; the others arrive with the handlers
@@ -257,6 +258,7 @@ private:
     void toggleLanternRule();
     void lanternFly();
     void blueFire(int tag);
+    void startLights();
 
     int level_ = 0;
     int tableCode_ = 0;

@@ -467,3 +467,27 @@ void Slot::CannonFire(engine::Node* panel, int form, std::string file) {
         else timeline->gotoFrameAndPause(0);
     }
 }
+
+// --- "christmas" lights ---
+
+void Slot::startLights() {
+    if (theme() != JsonData::LevelType_christmas) return;
+    engine::Node* lights = SlotFunction::seekNodeByName(root_, "pel_light");
+    if (!lights) return missing("pel_light");
+    int i = 0;
+    for (engine::Node* light : lights->getChildren()) {
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(light))
+            sprite->setBlendFunc({engine::BlendFactor::DstColor, engine::BlendFactor::One});
+        engine::ActionInterval* blink = engine::Sequence::create(
+            {engine::Visibility::show(), engine::Delay::create(1.0f), engine::Visibility::hide(), engine::Delay::create(1.0f)});
+        // Odd lights start a second late, dark until then, so that neighbours alternate.
+        if (i++ % 2 == 0) light->runAction(engine::Loop::create(blink));
+        else {
+            light->setVisible(false);
+            engine::RefPtr<engine::ActionInterval> later(blink);
+            light->runAction(engine::Sequence::create({engine::Delay::create(1.0f), engine::Call::create([light, later] {
+                                                           light->runAction(engine::Loop::create(later.get()));
+                                                       })}));
+        }
+    }
+}

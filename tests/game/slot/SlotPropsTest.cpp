@@ -85,8 +85,6 @@ TEST_F(SlotPropsTest, DragonShowsThePoolAndTheBitmapFontLabelRollsElsewhere) {
     EXPECT_EQ(shown(), "777");
     ZQNotification::post("N_JACKPOT", engine::BoxedInt::create(1500000000));
     EXPECT_EQ(shown(), "1500000000");
-    root->removeAllChildren();
-    runFrames(2);
 
     slot = table(pool(600000), 6);  // "egypt"
     ASSERT_NE(slot->getJaskPotText(), nullptr);
@@ -95,13 +93,13 @@ TEST_F(SlotPropsTest, DragonShowsThePoolAndTheBitmapFontLabelRollsElsewhere) {
     EXPECT_NEAR(static_cast<double>(shownNumber()), 1000 + 2 * 25, 1);  // the two frames of the join too
 }
 
-TEST_F(SlotPropsTest, ThePropIconSitsAtTheOwnSeatsCornerWhileTheRoomSaysSoAndOpensThePropsList) {
+TEST_F(SlotPropsTest, ThePropIconIsHiddenWhileTheRoomHasNoPropOn) {
     slot = table();
     ASSERT_NE(slot->getPropIcon(), nullptr);
     EXPECT_FALSE(slot->getPropIcon()->isVisible());
-    root->removeAllChildren();
-    runFrames(2);
+}
 
+TEST_F(SlotPropsTest, ThePropIconSitsAtTheOwnSeatsCornerWhileTheRoomSaysSoAndOpensThePropsList) {
     slot = table(with(roomState(), R"("isHaveProp":0)", R"("isHaveProp":1)"));
     PropIcon* icon = slot->getPropIcon();
     ASSERT_NE(icon, nullptr);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/widgets/Timeline.h"
@@ -238,8 +241,6 @@ TEST_F(SlotThemeTest, TheGwtwBackgroundComesAndGoesOnlyOnAChange) {
     advance(1.1);
     EXPECT_TRUE(panel->getChildren().empty());
     // Other themes have no such background.
-    root->removeAllChildren();
-    runFrames(2);
     slot = table();
     slot->ShowFreeEffect(true);
     EXPECT_FALSE(slot->isFreeEffectOn());
@@ -319,13 +320,53 @@ TEST_F(SlotThemeTest, CannonsRestWhenBuiltAndFireThreeVolleysOnlyInPirates) {
     advance(3);
     EXPECT_EQ(volleys(), atRest + 5);
 
-    root->removeAllChildren();
-    runFrames(2);
     slot = table(roomState(), 9);
     const size_t before = volleys();
     ZQNotification::post("N_SLOTUSEREFFECT", engine::BoxedInt::create(3));
     advance(3.5);
     EXPECT_EQ(volleys(), before);
+}
+
+TEST_F(SlotThemeTest, ChristmasLightsBlinkWithNeighboursAlternating) {
+    // "christmas" plays on the normal table; its lights (shipped with the win effects) added here.
+    rapidjson::Document layout;
+    layout.Parse(SlotFunction::readByFile("LevelNormal/SlotTable.csb").c_str());
+    ASSERT_TRUE(layout.IsObject());
+    auto& a = layout.GetAllocator();
+    rapidjson::Value lights(rapidjson::kObjectType), children(rapidjson::kArrayType);
+    lights.AddMember("type", "node", a).AddMember("name", "pel_light", a);
+    for (int i = 0; i < 4; ++i) {
+        rapidjson::Value light(rapidjson::kObjectType);
+        light.AddMember("type", "sprite", a).AddMember("texture", "effect/effect_Addlight.png", a);
+        children.PushBack(light, a);
+    }
+    lights.AddMember("children", children, a);
+    layout["root"]["children"].PushBack(lights, a);
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    layout.Accept(writer);
+    writeFixture("LevelNormal/SlotTable.csb", text.GetString());
+
+    slot = table(roomState(), 11);
+    engine::Node* panel = node("pel_light");
+    ASSERT_NE(panel, nullptr);
+    advance(0.5);  // the entry ends and the blinking starts
+    auto shown = [&] {
+        std::string out;
+        for (engine::Node* light : panel->getChildren()) out += light->isVisible() ? "1" : "0";
+        return out;
+    };
+    auto* first = dynamic_cast<engine::Sprite*>(panel->getChildren().front());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getBlendFunc().src, engine::BlendFactor::DstColor);
+    EXPECT_EQ(first->getBlendFunc().dst, engine::BlendFactor::One);
+    const std::string a1 = shown();
+    advance(1.0);
+    const std::string a2 = shown();
+    advance(1.0);
+    EXPECT_EQ(a1, "1010");
+    EXPECT_EQ(a2, "0101");
+    EXPECT_EQ(shown(), a1);
 }
 
 } // namespace
