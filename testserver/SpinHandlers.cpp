@@ -75,6 +75,15 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
         o.winCells = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12};
         o.win = total * 2;
         break;
+    case Kind::Lanterns:
+        o.view[6] = other(o.view[5]);
+        o.view[2] = o.view[7] = 4000;
+        break;
+    case Kind::BigCard:
+        o.view[6] = other(o.view[5]);
+        o.view[1] = o.view[6] = o.view[11] = 7;
+        o.view[5] = o.view[7] = 1;
+        break;
     case Kind::FreeSpins:
         o.view[6] = other(o.view[5]);
         for (int p : {0, 7, 14}) o.view[p] = SpinHandlers::kScatter;
@@ -411,6 +420,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         w.Key("goldcardMoney");
         w.Int64(o.goldMoney);
     }
+    writeTheme(w, result, o.view, join.userCode);
     if (propWin) {
         w.Key("propType");
         w.Int(0);
@@ -421,6 +431,62 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const std::string answer = envelope(endType, "0001", b.GetString());
     peer.send(answer);
     if (result.kind == Kind::Duplicate) peer.send(answer);
+}
+
+void SpinHandlers::writeTheme(rapidjson::Writer<rapidjson::StringBuffer>& w, const Result& result,
+                              const std::vector<int>& view, const std::string& userCode) {
+    auto point = [&w](const char* key, int p) {
+        w.StartObject();
+        w.Key(key);
+        w.Int(p);
+        w.EndObject();
+    };
+    switch (result.kind) {
+    case Kind::Lanterns: {
+        const int max = result.fault ? 0 : 10;
+        int value;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            int& meter = lanterns_[userCode];
+            if (max > 0 && meter >= max) meter = 0;  // full last time: from 0 again
+            for (int p = 0; p < 15; ++p) meter += view[p] == 4000 ? 1 : 0;
+            value = meter;
+        }
+        w.Key("loongjackpotNum");
+        w.Int(value);
+        w.Key("loongjackpotNumMax");
+        w.Int(max);
+        break;
+    }
+    case Kind::Wilds:
+        w.Key("wildSet");
+        w.StartArray();
+        if (result.fault) point("point", 99);
+        point("point", 7);
+        if (result.fault) point("point", 7);
+        w.EndArray();
+        break;
+    case Kind::BigCard:
+        w.Key("bigCardStr");
+        w.StartArray();
+        point("cardPoint", result.fault ? -1 : 11);
+        w.EndArray();
+        break;
+    case Kind::Puzzle:
+        w.Key("puzzlePoint");
+        w.Int(result.fault ? 20 : 7);
+        w.Key("puzzleSum");
+        w.Int(4);
+        break;
+    default:
+        // Sticky wilds last while the server lists them: any other answer lists none.
+        if (result.kind != Kind::Wilds) {
+            w.Key("wildSet");
+            w.StartArray();
+            w.EndArray();
+        }
+        break;
+    }
 }
 
 void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame) {

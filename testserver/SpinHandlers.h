@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "testserver/Server.h"
 
 namespace testserver {
@@ -42,6 +45,12 @@ public:
             Multiplier,   // line 1 over 5,6,7 with "lSMultiple" 3 and "newgetMoney" 3 x the win (credited)
             GoldCard,     // line 1 over 5,6,7 with "goldcardMoney" 5000 (credited with the win)
             OddLines,     // "lineNo" 0 and 26, and a line of six positions
+            // The themes' results (no line won); with `fault` their faulty forms.
+            Lanterns,     // symbols 4000 at 2 and 7 raise the player's lantern meter (maximum 10;
+                          // fault: 0), sent as "loongjackpotNum"/"loongjackpotNumMax"
+            Wilds,        // "wildSet" [{"point":7}] (fault: 99 and a doubled 7)
+            BigCard,      // code 7 stacked in column 1 with "bigCardStr" [{"cardPoint":11}] (fault: -1)
+            Puzzle,       // "puzzlePoint" 7 with "puzzleSum" 4 (fault: point 20)
         };
         Result() = default;
         Result(Kind k, std::string c = "", bool total = false, int n = 3)
@@ -50,6 +59,7 @@ public:
         std::string code;
         bool withTotalMoney = false;
         int steps = 3;
+        bool fault = false;
     };
 
     static constexpr int kLines = 25;
@@ -89,6 +99,9 @@ private:
     explicit SpinHandlers(Server& server) : server_(server) {}
     void onStart(SocketPeer& peer, const rapidjson::Document& frame);
     void onCascade(SocketPeer& peer, const rapidjson::Document& frame);
+    // The theme keys of a scripted result in a "gameEnd".
+    void writeTheme(rapidjson::Writer<rapidjson::StringBuffer>& w, const Result& result, const std::vector<int>& view,
+                    const std::string& userCode);
 
     Server& server_;
     mutable std::mutex mutex_;
@@ -104,6 +117,7 @@ private:
     int spins_ = 0;
     int cascadeRequests_ = 0;
     std::function<bool(const std::string&)> chipsBonus_;
+    std::map<std::string, int> lanterns_;
 };
 
 void installSpinHandlers(Server& server);

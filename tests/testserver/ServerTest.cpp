@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
@@ -561,6 +563,52 @@ TEST_F(TestServer, CascadeAnswersLeaveTheGridThePopOrTheShiftMakes) {
         EXPECT_EQ(grid(last).size(), 20u);
         EXPECT_NE(grid(last), after);
     }
+}
+
+TEST_F(TestServer, ThemeResultsAndTheirFaults) {
+    using Result = testserver::SpinHandlers::Result;
+    using Kind = Result::Kind;
+    auto spins = testserver::SpinHandlers::install(server);
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u50", "0");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    server.setBalance("u50", 100000);
+    std::vector<Result> script;
+    for (int i = 0; i < 6; ++i) script.emplace_back(Kind::Lanterns);  // 2, 4, ..., 10, then 2 again
+    for (Kind k : {Kind::Wilds, Kind::BigCard, Kind::Puzzle, Kind::Loss}) script.emplace_back(k);
+    for (Kind k : {Kind::Lanterns, Kind::Wilds, Kind::BigCard, Kind::Puzzle}) {
+        script.emplace_back(k);
+        script.back().fault = true;
+    }
+    for (const Result& r : script) spins->push(r);
+    for (size_t i = 0; i < script.size(); ++i) {
+        ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == i + 2; }));
+    }
+    auto p = [&](size_t i) { return parse(log.messages[i + 1]); };
+    auto text = [](const rapidjson::Value& v) {
+        rapidjson::StringBuffer b;
+        rapidjson::Writer<rapidjson::StringBuffer> w(b);
+        v.Accept(w);
+        return std::string(b.GetString());
+    };
+    for (int i = 0; i < 6; ++i) {
+        const rapidjson::Document d = p(i);
+        EXPECT_EQ(d["param"]["viewSet"][2]["cardId"].GetInt(), 4000);
+        EXPECT_EQ(d["param"]["loongjackpotNum"].GetInt(), i < 5 ? 2 * (i + 1) : 2) << i;
+        EXPECT_EQ(d["param"]["loongjackpotNumMax"].GetInt(), 10);
+    }
+    EXPECT_EQ(text(p(6)["param"]["wildSet"]), R"([{"point":7}])");
+    const rapidjson::Document big = p(7);
+    EXPECT_EQ(text(big["param"]["bigCardStr"]), R"([{"cardPoint":11}])");
+    for (int cell : {1, 6, 11}) EXPECT_EQ(big["param"]["viewSet"][cell]["cardId"].GetInt(), 7);
+    EXPECT_EQ(p(8)["param"]["puzzlePoint"].GetInt(), 7);
+    EXPECT_EQ(p(8)["param"]["puzzleSum"].GetInt(), 4);
+    EXPECT_EQ(text(p(9)["param"]["wildSet"]), "[]");
+    EXPECT_EQ(p(10)["param"]["loongjackpotNumMax"].GetInt(), 0);
+    EXPECT_EQ(text(p(11)["param"]["wildSet"]), R"([{"point":99},{"point":7},{"point":7}])");
+    EXPECT_EQ(text(p(12)["param"]["bigCardStr"]), R"([{"cardPoint":-1}])");
+    EXPECT_EQ(p(13)["param"]["puzzlePoint"].GetInt(), 20);
 }
 
 } // namespace
