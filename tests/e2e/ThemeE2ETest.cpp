@@ -1,4 +1,5 @@
-// The themes' own mechanics end to end over the room socket: the lantern
+// The themes' own mechanics end to end over the room socket: the jackpot
+// label under the props pushed to the room, the lantern
 // meter from the room and the lantern symbols, the big symbols laid over the
 // reels and faded by the next spin, and a sticky wild kept three spins.
 #include <string>
@@ -11,10 +12,13 @@
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
 #include "game/slot/BigCardAni.h"
+#include "game/slot/Card.h"
+#include "game/slot/PropIcon.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
 #include "testserver/AccountPages.h"
+#include "testserver/PropHandlers.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
 #include "testserver/SpinHandlers.h"
@@ -52,6 +56,34 @@ protected:
     }
     std::shared_ptr<SpinHandlers> spins;
 };
+
+TEST_F(ThemeE2E, NormalRollsTheJackpotUnderTheMultiplierPropAndMarksTheJackpotChances) {
+    Slot* slot = join(1);
+    ASSERT_NE(slot, nullptr);
+    auto shown = [&] { return std::stoll(text(slot, "lbl_jackpot")); };
+    const int pool = slot->getJackpotRoll().lastPool();
+    ASSERT_GT(pool, 0);
+    const long long first = shown();
+    advance(2);
+    EXPECT_GT(shown(), first);
+    EXPECT_LE(shown(), pool);
+    // The multiplier prop switched on: the pool times three under the prop's frame.
+    server.sendToSockets({testserver::PropHandlers::propState(4)});
+    ASSERT_TRUE(pumpUntil([&] { return slot->getPropIcon()->getCurrentPropType() == 4; }));
+    runFrames(1);
+    engine::Node* label = slot->getJaskPotText();
+    EXPECT_NE(label->getParent()->getChildByName(Slot::kJackpotPropEffect), nullptr);
+    EXPECT_GT(shown(), static_cast<long long>(pool) * 3 * 9 / 10 - 1);
+    EXPECT_LE(shown(), static_cast<long long>(pool) * 3);
+    // The jackpot-chance prop: each symbol 4000 of the next result gets its marker.
+    server.sendToSockets({testserver::PropHandlers::propState(2)});
+    ASSERT_TRUE(pumpUntil([&] { return slot->getPropIcon()->getCurrentPropType() == 2; }));
+    spin(slot, Kind::Lanterns);
+    for (int p : {2, 7})
+        EXPECT_NE(slot->getMachine()->getCardByPos(p)->getChildByName("kPropJackpotChance"), nullptr) << p;
+    EXPECT_EQ(label->getParent()->getChildByName(Slot::kJackpotPropEffect), nullptr);
+    leave();
+}
 
 TEST_F(ThemeE2E, DragonRomanHolidayAndGwtwPlayTheirMechanics) {
     // "dragon": the room's meter, then two lantern symbols redraw it.
