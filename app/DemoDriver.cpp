@@ -14,9 +14,12 @@
 #include "game/framework/net/wsController.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
+#include "game/slot/Customs_Wall.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/slot/SlotScene.h"
 #include "game/slot/ZQAnimation.h"
+#include "game/slot/bonus/Fruit.h"
 #include "game/ui/csDialog.h"
 #include "engine/scene/Label.h"
 
@@ -69,6 +72,14 @@ void printJackpot(Slot* s) {
     std::printf("step jackpot shown=%s pool=%d\n", label ? label->getString().c_str() : "none",
                 s->getJackpotRoll().lastPool());
 }
+
+// After a spin whose queue played effects: those steps, in the order they ran.
+void printEffects(Slot* s, int n) {
+    std::string steps;
+    for (const std::string& step : s->getEffectsRun()) steps += (steps.empty() ? "" : ",") + step;
+    if (!steps.empty()) std::printf("step effects n=%d %s\n", n, steps.c_str());
+}
+
 // Taps the centre of a node as a finger would.
 void tapNode(engine::Node* n) {
     if (n) engine::InputSimulator::tapAt(engine::InputSimulator::centreOf(n));
@@ -81,6 +92,17 @@ int spinFrames() {
     wsController* ws = wsController::getInstance();
     return spinRequests() + ws->sentCount(wsController::ws_gameCalculation) +
            ws->sentCount(wsController::ws_gameCalculationSingle);
+}
+
+// The bonus game open on the table, or null; `name` gets its class.
+engine::Node* bonusGame(Slot* s, std::string& name) {
+    if (!s) return nullptr;
+    for (engine::Node* c : s->getChildren())
+        if (dynamic_cast<Fruit*>(c)) {
+            name = "Fruit";
+            return c;
+        }
+    return nullptr;
 }
 
 // Every dialog on stage, back to front.
@@ -135,8 +157,9 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
          },
          [room] { std::printf("step room enter level=%d\n", room); }, "the room panel took no tap"});
     // What the panel decided on the driver's tap, before the dialog it shows for it.
-    // A long cascade keeps asking for its next step; only silence runs the clock out.
-    steps_.back().progress = [] { return spinFrames(); };
+    // A long cascade keeps asking for its next step, and a bonus game turns and
+    // asks for its own: only silence runs the clock out.
+    steps_.back().progress = [this] { return spinFrames() + bonusProgress_; };
     steps_.back().refused = [this]() -> std::string {
         using Kind = Customs_level::RoomDecision::Kind;
         const Customs_level::RoomDecision& d = Customs_level::lastRoomDecision();
@@ -155,6 +178,8 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
          },
          "no table"});
     for (int i = 1; i <= options_.spins; ++i) addSpin(i);
+    // Seconds at the table after the spins (the seat lines print meanwhile).
+    if (options_.stay > 0) add({"stay", options_.stay + 5, [] { return table() != nullptr; }, {}, "no table", options_.stay});
     add({"leave", 1, [] { return true; }, [] { engine::InputSimulator::backKey(); }, ""});
     add({"leave", 20, [] { return lobby() != nullptr && roomCount() > 0; },
          [] { std::printf("step leave ok\n"); }, "not back in the lobby"});
@@ -170,7 +195,11 @@ void DemoDriver::addSpin(int n) {
          "the spin button never came back"});
     // At rest again after a request went out: its answer (every cascade step of
     // it) has been applied. The watchdog's dialog ends a silent server's wait.
-    add({"spin", 30, [this] { return spinRequests() > spinRequestsBefore_ && atRest(table()); },
+    add({"spin", 30,
+         [this] {
+             watchBonus();
+             return spinRequests() > spinRequestsBefore_ && atRest(table());
+         },
          [this, n] {
              const int sent = spinRequests() - spinRequestsBefore_;
              if (sent != 1) return fail("spin", "the tap sent " + std::to_string(sent) + " spin requests");
@@ -186,18 +215,61 @@ void DemoDriver::addSpin(int n) {
                          free.c_str());
              printWin(table(), n);
              if (n == options_.spins) printJackpot(table());
+             printEffects(table(), n);
          },
          "the spin did not end"});
-    // A long cascade keeps asking for its next step; only silence runs the clock out.
-    steps_.back().progress = [] { return spinFrames(); };
+    // A long cascade keeps asking for its next step, and a bonus game turns and
+    // asks for its own: only silence runs the clock out.
+    steps_.back().progress = [this] { return spinFrames() + bonusProgress_; };
     steps_.back().refused = [this]() -> std::string {
         return atRest(table()) && spinRequests() == spinRequestsBefore_ ? "the tap sent no spin request" : "";
     };
 }
 
+void DemoDriver::watchBonus() {
+    std::string name;
+    engine::Node* game = bonusGame(table(), name);
+    if (game && !bonusOpen_) {
+        bonusOpen_ = game;
+        bonusName_ = name;
+        std::printf("step bonus open game=%s\n", name.c_str());
+    } else if (bonusOpen_ && game != bonusOpen_.get()) {
+        std::printf("step bonus closed game=%s chips=%d\n", bonusName_.c_str(), ZQMData::getInstance()->money);
+        bonusOpen_.reset();
+    }
+    // The wheel turns by itself; each of its ticks is progress.
+    if (auto* wheel = dynamic_cast<Fruit*>(bonusOpen_.get())) bonusProgress_ = wheel->getTickCount();
+}
+
 void DemoDriver::fail(const std::string& step, const std::string& reason) {
     std::printf("step %s failed: %s\n", step.c_str(), reason.c_str());
     failed_ = true;
+}
+
+void DemoDriver::watchSeats() {
+    Slot* s = table();
+    Customs_Wall* wall = s ? s->getWall() : nullptr;
+    if (wall != seatsOf_) {
+        seatsOf_ = wall;
+        seats_.assign(SeatMap::kPositions, SeatSeen{});
+        likesSeen_ = wall ? wall->getLikesPlayed() : 0;
+    }
+    if (!wall) return;
+    for (int p = 0; p < SeatMap::kPositions; ++p) {
+        SlotUserPel* seat = wall->getSeats()[static_cast<size_t>(p)].get();
+        SeatSeen& seen = seats_[static_cast<size_t>(p)];
+        const std::string code = seat && seat->isOccupied() ? seat->getUserCode() : "";
+        const long long chips = code.empty() ? -1 : seat->getMoney();
+        if (code == seen.userCode && chips == seen.chips) continue;
+        if (code.empty()) std::printf("step seat clear pos=%d\n", p);
+        else if (code != seen.userCode) std::printf("step seat fill pos=%d user=%s chips=%lld\n", p, code.c_str(), chips);
+        else std::printf("step seat chips pos=%d user=%s chips=%lld\n", p, code.c_str(), chips);
+        seen = {code, chips};
+    }
+    for (; likesSeen_ < wall->getLikesPlayed(); ++likesSeen_) {
+        const auto& like = wall->getLastLike();
+        std::printf("step seat like from=%d to=%d\n", like.first, like.second);
+    }
 }
 
 bool DemoDriver::handleDialogs(const Step& step, bool& shown) {
@@ -228,6 +300,7 @@ bool DemoDriver::handleDialogs(const Step& step, bool& shown) {
 }
 
 bool DemoDriver::tick(double now) {
+    watchSeats();
     if (failed_ || current_ >= steps_.size()) return false;
     Step& s = steps_[current_];
     if (stepStarted_ < 0) {

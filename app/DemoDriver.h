@@ -12,13 +12,17 @@
 // driver may still press OK ("--press-ok"): then it presses, prints
 // `step dialog ok text="..."` and the step goes on, its clock started again.
 // A spin's line comes only once the server's answer to the one spin request the
-// tap sent has been applied. It prints no secret, request body or socket URL.
+// tap sent has been applied. A bonus game that opens during the spin is let play
+// (the wheel turns by itself) between `step bonus open game=<class>` and
+// `step bonus closed game=<class> chips=C`, inside the spin's wait. It prints
+// no secret, request body or socket URL.
 class DemoDriver {
 public:
     struct Options {
         int room = 0;     // 0: stop at the lobby
         int spins = 0;    // spins played at the table before leaving
         int pressOk = 0;  // dialogs the driver may press OK on
+        double stay = 0;  // seconds at the table after the spins, within the run's time-out
     };
     explicit DemoDriver(Options options);
     DemoDriver(const DemoDriver&) = delete;
@@ -42,7 +46,12 @@ private:
     };
     void add(Step s) { steps_.push_back(std::move(s)); }
     void addSpin(int n);
+    // Prints "step seat ..." for each seat filled, cleared, its chips changed,
+    // and each like played at the table (sends nothing).
+    void watchSeats();
     void fail(const std::string& step, const std::string& reason);
+    // Prints a bonus game's opening and closing.
+    void watchBonus();
     // Handles the dialogs on stage: false when one fails the step. `shown` says
     // whether any dialog (pressed or not) is still up.
     bool handleDialogs(const Step& step, bool& shown);
@@ -57,4 +66,15 @@ private:
     std::vector<engine::RefPtr<engine::Node>> pressed_;  // held, so a new dialog never shares an address
     int spinRequestsBefore_ = 0;
     unsigned roomTapSerial_ = 0;
+    // What watchSeats printed last, per position.
+    struct SeatSeen {
+        std::string userCode;
+        long long chips = -1;
+    };
+    std::vector<SeatSeen> seats_;
+    const void* seatsOf_ = nullptr;  // the wall they belong to
+    int likesSeen_ = 0;
+    engine::RefPtr<engine::Node> bonusOpen_;  // held, so a later game never shares its address
+    std::string bonusName_;
+    int bonusProgress_ = 0;
 };

@@ -47,11 +47,12 @@ struct Options {
     bool spinsGiven = false;
     int pressOk = 0;        // dialogs the demo may press OK on
     long long localChips = -1;  // starting balance on the local server; -1: its default
+    double stay = 0;        // seconds at the table after the spins, within the time-out
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: app [--room N [--spins N]] [--press-ok N] [--frames N] [--timeout S] [--settings FILE | "
+                 "usage: app [--room N [--spins N] [--stay S]] [--press-ok N] [--frames N] [--timeout S] [--settings FILE | "
                  "--local-chips N] [--assets DIR] [--writable DIR]\n");
     return 2;
 }
@@ -84,6 +85,10 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--spins" && number(v, 0, kMaxInt, n)) {
             o.spins = static_cast<int>(n);
             o.spinsGiven = true;
+        } else if (a == "--stay") {
+            char* end = nullptr;
+            o.stay = std::strtod(v, &end);
+            if (end == v || *end != '\0' || !std::isfinite(o.stay) || o.stay < 0) return false;
         } else if (a == "--press-ok" && number(v, 0, kMaxInt, n)) o.pressOk = static_cast<int>(n);
         else if (a == "--local-chips" && number(v, 0, kMaxInt, n)) o.localChips = n;
         else return false;
@@ -168,6 +173,8 @@ int main(int argc, char** argv) {
         localServer = std::make_unique<testserver::Server>();
         localPages = testserver::installGamePages(*localServer);
         if (opt.localChips >= 0) localPages.accounts->setStartingChips(opt.localChips);
+        // Every third drawn spin at a level awards the wheel, so the demo shows one.
+        localPages.spins->setBonusEvery(3, 2);
         if (!localServer->start()) {
             std::printf("step settings failed: the local test server did not start\n");
             return 1;
@@ -193,7 +200,7 @@ int main(int argc, char** argv) {
     }
     std::printf("step launch ok\n");
 
-    auto demo = std::make_unique<DemoDriver>(DemoDriver::Options{opt.room, opt.spins, opt.pressOk});
+    auto demo = std::make_unique<DemoDriver>(DemoDriver::Options{opt.room, opt.spins, opt.pressOk, opt.stay});
     const double interval = director->getAnimationInterval();
     const auto started = std::chrono::steady_clock::now();
     auto next = started;

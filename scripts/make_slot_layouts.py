@@ -86,20 +86,74 @@ def theme_nodes(folder):
              "children": [text("txt_jackpot_rule", [280, 150], "", 24)]},
         ]
     return nodes
+def effect_panels(folder):
+    """Behind and in front of the table: the moon's window-sized panel (vampire only), the free-spin light row."""
+    spots = [(60 + 120 * i, 940) for i in range(6)] + [(660 - 120 * i, 490) for i in range(6)]
+    lights = [{"type": "image", "name": "light_%d" % i, "position": list(p), "texture": "effect/effect_light.png"}
+              for i, p in enumerate(spots)]
+    moon = [{"type": "panel", "name": "pel_redmoon", "position": [0, 0], "size": [720, 1280]}]
+    return (moon if folder == "LevelVampire" else []), [
+        {"type": "panel", "name": "pel_light", "position": [0, 0], "size": [720, 1280], "children": lights}]
+
+
+def seat_children(width, height, own, gift, vip, cannons):
+    """The children a seat binds to; the own seat lays them out in a row."""
+    head = 90
+    if own:
+        hx, hy, tx = 10, 15, 145
+        rows = [height - 30, 55, 28, 8]
+    else:
+        hx, hy, tx = (width - head) // 2, 62, width // 2
+        rows = [height - 18, 44, 24, 6]
+    kids = [
+        {"type": "panel", "name": "img_User_info_bg", "position": [0, 0], "size": [width, height],
+         "backgroundColorType": "solid", "backgroundColor": [20, 24, 40], "backgroundOpacity": 160},
+        {"type": "panel", "name": "img_head_frame", "position": [hx, hy], "size": [head, head]},
+        {"type": "image", "name": "img_wait", "position": [hx + head // 2, hy + head // 2],
+         "texture": "SlotTable/seat_wait.png"},
+        {"type": "panel", "name": "pel_name", "position": [tx - 55, rows[0] - 10], "size": [110, 24], "children": [
+            text("lbl_user_name", [55, 12], "", 18)]},
+        {"type": "image", "name": "Img_Money_icon", "position": [tx - 40, rows[1]], "texture": "Slot_money.png"},
+        text("lbl_user_money", [tx + 10, rows[1]], "0", 18),
+        {"type": "image", "name": "Img_ship_icon", "position": [tx - 40, rows[2]], "texture": "Slot_chip.png"},
+        text("lbl_user_ship", [tx + 10, rows[2]], "0", 18),
+        {"type": "image", "name": "img_experience_bg", "position": [tx, rows[3]],
+         "texture": "SlotTable/exp_bg.png", "children": [
+             {"type": "loading_bar", "name": "ProgressBar_experience", "position": [50, 4],
+              "texture": "SlotTable/exp_bar.png", "percent": 0}]},
+    ]
+    if gift:
+        kids.append({"type": "panel", "name": "pel_gift", "position": [width - 60, hy + head - 40],
+                     "size": [178, 60], "scale": 0.33})
+    if vip:
+        kids.append({"type": "panel", "name": "pel_vip", "position": [hx, hy + head - 10], "size": [head, 30],
+                     "visible": False})
+    if cannons:
+        kids.append({"type": "panel", "name": "Panel_cannon_panel", "position": [0, height], "size": [width, 60],
+                     "visible": False, "children": [
+                         {"type": "panel", "name": "Panel_cannon", "position": [0, 0], "size": [width, 60],
+                          "children": [{"type": "node", "name": "Cannon_%d" % i,
+                                        "position": [15 + i * (width - 30) // 3, 30]} for i in range(4)]}]})
+    return kids
 
 
 def table(folder):
-    seats = [{"type": "panel", "name": "user_seat_%d" % i, "position": [20 + (i - 1) * 140, 0], "size": [130, 170]}
+    behind, in_front = effect_panels(folder)
+    pirates = folder == "LevelPirates"
+    # Gifts show on seats 1, 3 and 5; VIP holders on 2 and 4.
+    seats = [{"type": "panel", "name": "user_seat_%d" % i, "position": [20 + (i - 1) * 140, 0], "size": [130, 170],
+              "children": seat_children(130, 170, False, i % 2 == 1, i % 2 == 0, pirates)}
              for i in range(1, 6)]
     root = {
-        "type": "node", "name": "SlotTable", "size": [720, 1280], "children": [
+        "type": "node", "name": "SlotTable", "size": [720, 1280], "children": behind + [
             {"type": "panel", "name": "Image_slot_bg", "position": [0, 0], "size": [720, 1280],
              "backgroundImage": folder + "/slot_frame.png", "children": [
                  {"type": "panel", "name": "slot_panel", "position": [35, 520], "size": [650, 390], "clipping": True},
                  {"type": "image", "name": "img_Bet_icon", "position": [360, 460], "texture": "SlotTable/bet_icon.png"},
              ]},
             {"type": "panel", "name": "Pel_user", "position": [0, 1000], "size": [720, 180], "children": [
-                {"type": "panel", "name": "pel_self", "position": [0, -900], "size": [200, 120]},
+                {"type": "panel", "name": "pel_self", "position": [0, -900], "size": [200, 120],
+                 "children": seat_children(200, 120, True, True, False, pirates)},
             ] + seats},
             button("btn_bet", [120, 300], "SlotTable/btn_bet.png", [text("lbl_nub", [70, 30], "0")]),
             button("btn_line", [300, 300], "SlotTable/btn_line.png", [text("lbl_nub", [70, 30], "0")]),
@@ -110,7 +164,7 @@ def table(folder):
             button("btn_stop", [560, 300], "SlotTable/btn_stop.png", spin_face("lbl_free_count")),
             button("Btn_guess", [560, 420], "SlotTable/btn_guess.png"),
             {"type": "panel", "name": "pel_notice", "position": [0, 200], "size": [720, 60]},
-        ] + theme_nodes(folder)}
+        ] + in_front + theme_nodes(folder)}
     timeline = {
         "duration": 60,
         "tracks": [{"node": "img_Bet_icon", "property": "scale",

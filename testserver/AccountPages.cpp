@@ -29,6 +29,7 @@ struct AccountPages::State {
     int dropsAfterCredit = 0;
     long long startingChips = kStartingChips;
     std::function<void(const std::string&, int)> propGrant;
+    std::function<void(const std::string&, int)> lobbySpinGrant;
 };
 
 namespace {
@@ -70,7 +71,7 @@ const std::map<std::string, AccountPages::Product>& AccountPages::catalogue() {
     static const std::map<std::string, Product> products{
         {"offer_499", {100000, 1, -1}},
         {"offer_prop_199", {50000, 0, 3}},
-        {"fruit_099", {20000, 0, -1}},
+        {"fruit_099", {20000, 0, -1, 1}},
         {"chips_999", {300000, 1, -1}},
     };
     return products;
@@ -126,6 +127,11 @@ long long AccountPages::secondBalance(const std::string& userCode) const {
 void AccountPages::setPropGrant(std::function<void(const std::string&, int)> grant) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->propGrant = std::move(grant);
+}
+
+void AccountPages::setLobbySpinGrant(std::function<void(const std::string&, int)> grant) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->lobbySpinGrant = std::move(grant);
 }
 
 int AccountPages::creditedOrders() const {
@@ -228,6 +234,7 @@ Reply AccountPages::verify(const Request& r) {
     bool drop = false;
     bool granted = false;
     std::function<void(const std::string&, int)> grant;
+    std::function<void(const std::string&, int)> spinGrant;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         auto it = state_->accounts.find(userCode);
@@ -237,6 +244,7 @@ Reply AccountPages::verify(const Request& r) {
             it->second.vipLevel += product->second.vipLevels;
             granted = product->second.prop >= 0;
             grant = state_->propGrant;
+            if (product->second.lobbySpins > 0) spinGrant = state_->lobbySpinGrant;
             if (state_->dropsAfterCredit > 0) {
                 --state_->dropsAfterCredit;
                 drop = true;
@@ -246,6 +254,7 @@ Reply AccountPages::verify(const Request& r) {
     }
     // The prop comes from the signed product, once per order.
     if (granted && grant) grant(userCode, product->second.prop);
+    if (spinGrant) spinGrant(userCode, product->second.lobbySpins);
     if (drop) return Reply::dropped();
 
     rapidjson::StringBuffer buf;

@@ -24,6 +24,7 @@ public:
         long long chips = 0;
         int vipLevels = 0;
         int prop = -1;  // a prop granted with the purchase, -1 for none
+        int lobbySpins = 0;  // lobby wheel spins granted with the purchase
     };
     static const std::map<std::string, Product>& catalogue();
 
@@ -54,6 +55,8 @@ public:
     long long secondBalance(const std::string& userCode) const;
     // Called (user code, prop type) when a credited order's product grants a prop.
     void setPropGrant(std::function<void(const std::string&, int)> grant);
+    // Called (user code, spins) when a credited order's product grants lobby wheel spins.
+    void setLobbySpinGrant(std::function<void(const std::string&, int)> grant);
     // Orders credited so far (each once).
     int creditedOrders() const;
     const std::string& storeKey() const { return storeKey_; }

@@ -19,7 +19,31 @@ GamePages installGamePages(Server& server) {
         auto p = props.lock();
         return p && p->inUse(user) == 0;
     });
+    pages.spins->setPropInUse([props](const std::string& user) {
+        auto p = props.lock();
+        return p ? p->inUse(user) : -1;
+    });
+    installTablePages(server, pages);
+    pages.bonus = BonusPages::install(server);
+    std::weak_ptr<BonusPages> bonus = pages.bonus;
+    pages.spins->setBonusAward(
+        [bonus](const std::string& user, const std::string& level, long long bet, long long lines, int spins) {
+            if (auto b = bonus.lock()) b->award(user, level, bet, lines, spins);
+        });
+    pages.accounts->setLobbySpinGrant([bonus](const std::string& user, int spins) {
+        if (auto b = bonus.lock()) b->grantLobbySpins(user, spins);
+    });
     return pages;
+}
+
+void installTablePages(Server& server, GamePages& pages) {
+    std::weak_ptr<SlotRoom> room = pages.room;
+    if (pages.spins)
+        pages.spins->setSpinObserver([room](const std::string& user, long long balance, int kind, long long win) {
+            if (auto r = room.lock()) r->spinDone(user, balance, AccountPages::kStartingSecondBalance, kind, win);
+        });
+    pages.wall = WallHandlers::install(server, pages.room);
+    pages.social = SocialPages::install(server, pages.accounts);
 }
 
 } // namespace testserver

@@ -2,12 +2,15 @@
 #include <memory>
 
 #include "testserver/AccountPages.h"
+#include "testserver/BonusPages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
 #include "testserver/PropHandlers.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
+#include "testserver/SocialPages.h"
 #include "testserver/SpinHandlers.h"
+#include "testserver/WallHandlers.h"
 
 namespace testserver {
 
@@ -20,7 +23,14 @@ struct GamePages {
     std::shared_ptr<SlotRoom> room;
     std::shared_ptr<SpinHandlers> spins;
     std::shared_ptr<PropHandlers> props;  // a purchase's prop and the chips bonus of spins
+    std::shared_ptr<WallHandlers> wall;
+    std::shared_ptr<SocialPages> social;
+    std::shared_ptr<BonusPages> bonus;    // "roulette.asp", fed by the spins' bonus awards
 };
+
+// The table's messages and pages on a server that has the room and the spins:
+// spins reach the others at the table, the wall's messages and page answer.
+void installTablePages(Server& server, GamePages& pages);
 
 GamePages installGamePages(Server& server);
 

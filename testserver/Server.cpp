@@ -32,6 +32,17 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+// A reply that is JSON, but nested far deeper than any reader should follow:
+// `head` opens the envelope ("{" or "{\"WebType\":..,").
+std::string deepEnvelope(const std::string& head) {
+    constexpr size_t kDepth = 200000;
+    return head + "\"code\":\"0001\",\"msg\":\"\",\"param\":" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}";
+}
+
+} // namespace
+
+namespace {
 const std::string kPagePrefix = "/Velkor/";
 const std::string kSocketPrefix = "/Velkor/websocket/";
 const std::string kStaticPrefix = "/hotupdate/";
@@ -99,6 +110,10 @@ struct Server::Impl {
     JoinHandler joinHandler() {
         std::lock_guard<std::mutex> lock(server.mutex_);
         return server.joinHandler_;
+    }
+    Server::SocketEndHandler socketEndHandler() {
+        std::lock_guard<std::mutex> lock(server.mutex_);
+        return server.socketEndHandler_;
     }
     void recordFrame(RecordedFrame frame) {
         std::lock_guard<std::mutex> lock(server.mutex_);
@@ -214,6 +229,7 @@ private:
             if (!closing_) impl_.countClientClose();
             ended_ = true;
             impl_.sockets.erase(shared_from_this());
+            if (auto handler = impl_.socketEndHandler()) handler(id_, join_);
             return;
         }
         bool binary = !ws_.got_text();
@@ -300,6 +316,9 @@ void WsSession::onFrame(std::string text, bool binary) {
         case Fault::Kind::NoAnswer: return;
         case Fault::Kind::Close: self->drop(); return;
         case Fault::Kind::NotJson: self->send({"not json {", OutFrame::Mode::Text}); return;
+        case Fault::Kind::DeepJson:
+            self->send({deepEnvelope("{\"WebType\":\"" + type + "\","), OutFrame::Mode::Text});
+            return;
         case Fault::Kind::Empty200: self->send({"", OutFrame::Mode::Text}); return;
         case Fault::Kind::Status500: return;
         case Fault::Kind::Code: {
@@ -376,6 +395,7 @@ private:
             case Fault::Kind::Empty200: return self->respond(Reply::raw(200, "", "application/json"), r);
             case Fault::Kind::NotJson:
                 return self->respond(Reply::raw(200, "<html>busy</html>", "text/html"), r);
+            case Fault::Kind::DeepJson: return self->respond(Reply::raw(200, deepEnvelope("{"), "application/json"), r);
             case Fault::Kind::Code: return self->respond(Reply::envelope(fault.code, fault.msg), r);
             default: return self->respond(self->impl_.answer(r), r);
             }
@@ -578,6 +598,19 @@ void Server::sendToSockets(const OutFrame& frame) {
             else s->send(frame);
         }
     });
+}
+
+void Server::sendToUser(const std::string& userCode, const std::string& text) {
+    if (!impl_) return;
+    asio::post(impl_->ioc, [impl = impl_.get(), userCode, text] {
+        for (auto& s : impl->sockets)
+            if (s->join().userCode == userCode) s->send({text, OutFrame::Mode::Text});
+    });
+}
+
+void Server::setSocketEndHandler(SocketEndHandler handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    socketEndHandler_ = std::move(handler);
 }
 
 void Server::closeSockets() {

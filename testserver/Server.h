@@ -50,6 +50,7 @@ struct Fault {
         Empty200,
         NotJson,    // a 200 whose body is not JSON (for a message: a non-JSON frame)
         Code,       // the envelope with `code` and `msg` in place of the handler's answer
+        DeepJson,   // a success envelope whose "param" is 200,000 nested arrays (valid JSON, ~400 KB)
     };
     Kind kind = Kind::None;
     double delaySeconds = 0;  // every kind waits this long first
@@ -167,6 +168,12 @@ public:
 
     // Live sockets, from any thread.
     void sendToSockets(const OutFrame& frame);
+    // The live sockets whose path names `userCode`, from any thread.
+    void sendToUser(const std::string& userCode, const std::string& text);
+    // Called on the server thread when a room socket has ended (the client
+    // closed or dropped it), with its id and path.
+    using SocketEndHandler = std::function<void(unsigned socketId, const JoinInfo& join)>;
+    void setSocketEndHandler(SocketEndHandler handler);
     void closeSockets();
     size_t openSockets() const;
     // Sockets the client closed (close handshake or drop).
@@ -199,6 +206,7 @@ private:
     std::map<std::string, MessageHandler> messages_;
     std::map<std::string, Fault> messageFaults_;
     JoinHandler joinHandler_;
+    SocketEndHandler socketEndHandler_;
     SocketScript script_;
     std::map<std::string, long long> balances_;
     std::vector<std::string> pictures_;

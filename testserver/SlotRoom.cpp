@@ -1,5 +1,6 @@
 #include "testserver/SlotRoom.h"
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -13,29 +14,10 @@ using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 constexpr int kCells = 15;
 const int kBets[] = {100, 200, 500};
 
-void seatRecord(Writer& w, const std::string& userCode, int seat, long long money) {
-    w.StartObject();
-    w.Key("seatsize");
-    w.Int(seat);
-    w.Key("userName");
-    w.String(seat == 1 ? "player" : ("guest" + std::to_string(seat)).c_str());
-    w.Key("telphoneSum");
-    w.Int(0);
-    w.Key("touxiangCode");
-    w.String(std::to_string(seat).c_str());
-    w.Key("totalmoney");
-    w.Int64(money);
-    w.Key("userCode");
-    w.String(userCode.c_str());
-    w.Key("totalLevelValue");
-    w.Int(1000);
-    w.Key("empiricValue");
-    w.Int(100 * seat);
-    w.Key("vipLevel");
-    w.Int(seat % 3);
-    w.Key("isFriend");
-    w.Int(0);
-    w.EndObject();
+constexpr long long kSecondBalance = 12;
+
+std::string envelope(const char* type, const std::string& param) {
+    return std::string(R"({"WebType":")") + type + R"(","code":"0001","msg":"","param":)" + param + "}";
 }
 } // namespace
 
@@ -44,6 +26,9 @@ std::shared_ptr<SlotRoom> SlotRoom::install(Server& server) {
     std::weak_ptr<SlotRoom> weak = room;
     server.setJoinHandler([weak](SocketPeer& peer) {
         if (auto r = weak.lock()) r->onJoin(peer);
+    });
+    server.setSocketEndHandler([weak](unsigned socket, const JoinInfo& join) {
+        if (auto r = weak.lock()) r->onSocketEnd(socket, join);
     });
     return room;
 }
@@ -84,9 +69,233 @@ void SlotRoom::onJoin(SocketPeer& peer) {
     case Join::Kind::NotJson: peer.send("room is open"); return;
     default: break;
     }
-    const std::string text = answerFor(peer.join(), how, server_.balance(peer.join().userCode));
+    const JoinInfo& join = peer.join();
+    const bool seated = join.kind == "0" && (how.kind == Join::Kind::Open || how.kind == Join::Kind::FreeSpins ||
+                                             how.kind == Join::Kind::TwiceOpen || how.kind == Join::Kind::EmptyBets);
+    bool already = false;
+    Place place;
+    if (seated) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        already = tableOf(join.userCode) != nullptr;
+        place = sit(join.level, join.userCode, peer.id());
+    }
+    const std::string text = answerFor(join, how, server_.balance(join.userCode));
     peer.send(text);
     if (how.kind == Join::Kind::TwiceOpen) peer.send(text);
+    if (!seated || already || place.table < 0) return;
+    for (const std::string& mate : tableMates(join.userCode))
+        server_.sendToUser(mate, enterFrame(join.userCode, mate, place.position));
+}
+
+void SlotRoom::onSocketEnd(unsigned socket, const JoinInfo& join) {
+    int position = -1;
+    std::vector<std::string> mates;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Table* t = tableOf(join.userCode, &position);
+        // A rejoin's new socket keeps the seat when the old one ends.
+        if (!t || t->seats[position].socket != socket) return;
+        t->seats[position] = Seat{};
+        for (const Seat& s : t->seats)
+            if (!s.userCode.empty()) mates.push_back(s.userCode);
+    }
+    const std::string leave = envelope("effects_Leave", "{\"sendSeatSize\":" + std::to_string(position) + "}");
+    for (const std::string& mate : mates) server_.sendToUser(mate, leave);
+}
+
+SlotRoom::Place SlotRoom::sit(const std::string& level, const std::string& userCode, unsigned socket) {
+    int position = -1;
+    if (Table* t = tableOf(userCode, &position)) {
+        if (t->level == level) {
+            t->seats[position].socket = socket;
+            return {level, t->code, position};
+        }
+        t->seats[position] = Seat{};  // another level: the old seat goes
+    }
+    Table* table = nullptr;
+    for (Table& t : tables_) {
+        if (t.level != level) continue;
+        for (int p = 0; p < kSeats && !table; ++p)
+            if (t.seats[p].userCode.empty()) table = &t;
+        if (table) break;
+    }
+    if (!table) {
+        tables_.push_back(Table{});
+        table = &tables_.back();
+        table->code = 100 + nextTable_++;
+        table->level = level;
+    }
+    for (int p = 0; p < kSeats; ++p) {
+        if (!table->seats[p].userCode.empty()) continue;
+        table->seats[p] = Seat{userCode, socket};
+        return {level, table->code, p};
+    }
+    return {};
+}
+
+SlotRoom::Table* SlotRoom::tableOf(const std::string& userCode, int* position) {
+    for (Table& t : tables_)
+        for (int p = 0; p < kSeats; ++p)
+            if (t.seats[p].userCode == userCode && !userCode.empty()) {
+                if (position) *position = p;
+                return &t;
+            }
+    return nullptr;
+}
+
+const SlotRoom::Table* SlotRoom::tableOf(const std::string& userCode, int* position) const {
+    return const_cast<SlotRoom*>(this)->tableOf(userCode, position);
+}
+
+int SlotRoom::seatAccount(const std::string& level, const std::string& userCode) {
+    Place place;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        place = sit(level, userCode, 0);
+    }
+    for (const std::string& mate : tableMates(userCode))
+        server_.sendToUser(mate, enterFrame(userCode, mate, place.position));
+    return place.position;
+}
+
+SlotRoom::Place SlotRoom::placeOf(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int position = -1;
+    const Table* t = tableOf(userCode, &position);
+    return t ? Place{t->level, t->code, position} : Place{};
+}
+
+std::vector<std::string> SlotRoom::tableMates(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> out;
+    if (const Table* t = tableOf(userCode))
+        for (const Seat& s : t->seats)
+            if (!s.userCode.empty() && s.userCode != userCode) out.push_back(s.userCode);
+    return out;
+}
+
+std::string SlotRoom::playerAt(const std::string& userCode, int position) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Table* t = tableOf(userCode);
+    if (!t || position < 0 || position >= kSeats) return "";
+    return t->seats[position].userCode;
+}
+
+bool SlotRoom::hasLiked(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Table* t = tableOf(userCode);
+    return t && std::find(t->liked.begin(), t->liked.end(), userCode) != t->liked.end();
+}
+
+void SlotRoom::markLiked(const std::string& userCode) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (Table* t = tableOf(userCode)) t->liked.push_back(userCode);
+}
+
+void SlotRoom::setProfile(const std::string& userCode, Profile profile) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    profiles_[userCode] = std::move(profile);
+}
+
+const SlotRoom::Profile SlotRoom::profileOf(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = profiles_.find(userCode);
+    if (it != profiles_.end()) return it->second;
+    Profile p;
+    p.name = "guest" + userCode;
+    return p;
+}
+
+void SlotRoom::setFriends(const std::string& a, const std::string& b) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    friends_.insert({a, b});
+    friends_.insert({b, a});
+}
+
+bool SlotRoom::areFriends(const std::string& a, const std::string& b) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return friends_.count({a, b}) > 0;
+}
+
+void SlotRoom::sendToTable(const std::string& userCode, const std::string& text) const {
+    for (const std::string& mate : tableMates(userCode)) server_.sendToUser(mate, text);
+}
+
+void SlotRoom::spinDone(const std::string& userCode, long long balance, long long secondBalance, int texiaoType,
+                        long long prize) {
+    const Place place = placeOf(userCode);
+    if (place.table < 0) return;
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartObject();
+    w.Key("texiaoType");
+    w.Int(texiaoType);
+    w.Key("sendSeatSize");
+    w.Int(place.position);
+    w.Key("sendUserCode");
+    w.String(userCode.c_str());
+    w.Key("prizeNumber");
+    w.Int64(prize);
+    w.Key("sendUserTotalMoney");
+    w.Int64(balance);
+    w.Key("sendUserTelphoneSum");
+    w.Int64(secondBalance);
+    w.EndObject();
+    sendToTable(userCode, envelope("effects_return", buf.GetString()));
+}
+
+std::string SlotRoom::record(const std::string& userCode, const std::string& viewer, int position) const {
+    const Profile p = profileOf(userCode);
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartObject();
+    w.Key("seatsize");
+    w.Int(position);
+    w.Key("userName");
+    w.String(p.name.c_str());
+    w.Key("telphoneSum");
+    w.Int64(kSecondBalance);
+    w.Key("touxiangCode");
+    w.String(p.head.c_str());
+    w.Key("totalmoney");
+    w.Int64(server_.balance(userCode));
+    w.Key("userCode");
+    w.String(userCode.c_str());
+    w.Key("totalLevelValue");
+    w.Int(1000);
+    w.Key("empiricValue");
+    w.Int(340);
+    w.Key("vipLevel");
+    w.Int(p.vip);
+    w.Key("isFriend");
+    w.Int(areFriends(viewer, userCode) ? 1 : 0);
+    w.EndObject();
+    return buf.GetString();
+}
+
+std::string SlotRoom::enterFrame(const std::string& userCode, const std::string& viewer, int position) const {
+    const Profile p = profileOf(userCode);
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartObject();
+    w.Key("sendSeatSize");
+    w.Int(position);
+    w.Key("sendUserCode");
+    w.String(userCode.c_str());
+    w.Key("sendUserName");
+    w.String(p.name.c_str());
+    w.Key("vipLevel");
+    w.Int(p.vip);
+    w.Key("touxiangCode");
+    w.String(p.head.c_str());
+    w.Key("sendUserTotalMoney");
+    w.Int64(server_.balance(userCode));
+    w.Key("sendUserTelphoneSum");
+    w.Int64(kSecondBalance);
+    w.Key("isFriend");
+    w.Int(areFriends(viewer, userCode) ? 1 : 0);
+    w.EndObject();
+    return envelope("effects_Enter", buf.GetString());
 }
 
 std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long balance) const {
@@ -151,16 +360,20 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
             }
         }
         w.EndArray();
+        const Place place = single ? Place{} : placeOf(join.userCode);
         w.Key("seatsize");
-        w.Int(single ? 1 : kSeats);
+        w.Int(place.table < 0 ? 1 : place.position);
         w.Key("tablesize");
-        w.Int(100 + level);
+        w.Int(place.table < 0 ? 100 + level : place.table);
         if (!single) {
             w.Key("resultStr");
             w.StartArray();
-            seatRecord(w, join.userCode, 1, balance);
-            seatRecord(w, "100002", 2, 54000);
-            seatRecord(w, "100003", 3, 1200);
+            for (int p = 0; p < kSeats && place.table >= 0; ++p) {
+                const std::string code = playerAt(join.userCode, p);
+                if (code.empty()) continue;
+                const std::string r = record(code, join.userCode, p);
+                w.RawValue(r.c_str(), r.size(), rapidjson::kObjectType);
+            }
             w.EndArray();
         }
         w.Key("pujaskNum");

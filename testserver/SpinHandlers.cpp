@@ -53,8 +53,10 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
     };
     switch (kind) {
     case Kind::ThreeCells: run(5, 7, 2); break;
-    case Kind::BigWin: run(5, 8, 6); break;
-    case Kind::FiveOfAKind: run(5, 9, 10); break;
+    case Kind::BigWin:
+    case Kind::MegaWin: run(5, 8, 6); break;
+    case Kind::FiveOfAKind:
+    case Kind::Jackpot: run(5, 9, 10); break;
     case Kind::ThreeLines:
         for (int p : {10, 6, 2, 5, 7, 8, 9, 11, 12, 13}) o.view[p] = s;
         o.lines = {{4, "10,6,2"}, {1, "5,6,7,8,9"}, {2, "10,11,12,13"}};
@@ -85,6 +87,7 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
         o.view[5] = o.view[7] = 1;
         break;
     case Kind::FreeSpins:
+    case Kind::FreeRetrigger:
         o.view[6] = other(o.view[5]);
         for (int p : {0, 7, 14}) o.view[p] = SpinHandlers::kScatter;
         o.scatter = true;
@@ -95,7 +98,24 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
     return o;
 }
 
-void writeCommon(Writer& w, const Outcome& o, long long totalMoney, const std::string& level) {
+// The outcome's lines as the server lists them: [{"lineNo":..,"areaArray":".."}].
+void writeLines(Writer& w, const char* key, const Outcome& o) {
+    w.Key(key);
+    w.StartArray();
+    for (const auto& [n, area] : o.lines) {
+        w.StartObject();
+        w.Key("lineNo");
+        w.Int(n);
+        w.Key("areaArray");
+        w.String(area.c_str());
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+long long poolOf(const std::string& level) { return 5000000 + std::atoll(level.c_str()); }
+
+void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long pool) {
     w.Key("totalMoney");
     w.Int64(totalMoney);
     w.Key("getMoney");
@@ -109,17 +129,7 @@ void writeCommon(Writer& w, const Outcome& o, long long totalMoney, const std::s
         w.EndObject();
     }
     w.EndArray();
-    w.Key("viewLine");
-    w.StartArray();
-    for (const auto& [n, area] : o.lines) {
-        w.StartObject();
-        w.Key("lineNo");
-        w.Int(n);
-        w.Key("areaArray");
-        w.String(area.c_str());
-        w.EndObject();
-    }
-    w.EndArray();
+    writeLines(w, "viewLine", o);
     w.Key("level");
     w.Int(5);
     w.Key("empiricValue");
@@ -129,7 +139,7 @@ void writeCommon(Writer& w, const Outcome& o, long long totalMoney, const std::s
     w.Key("telphoneSum");
     w.Int(12);
     w.Key("pujaskNum");
-    w.Int64(5000000 + std::atoll(level.c_str()));
+    w.Int64(pool);
     w.Key("isGuess");
     w.Int(0);
     w.Key("goldCards");
@@ -207,7 +217,7 @@ std::string cascadeFrame(const Outcome& o, const CascadeStep& step, long long to
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
-    writeCommon(w, o, totalMoney, level);
+    writeCommon(w, o, totalMoney, poolOf(level));
     w.Key("newView");
     w.StartArray();
     for (const auto& [p, code] : step.newView) {
@@ -262,6 +272,11 @@ void SpinHandlers::setShiftLevels(std::set<std::string> levels) {
     shiftLevels_ = std::move(levels);
 }
 
+void SpinHandlers::setPropInUse(std::function<int(const std::string& userCode)> inUse) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    propInUse_ = std::move(inUse);
+}
+
 void SpinHandlers::setChipsBonus(std::function<bool(const std::string&)> inUse) {
     std::lock_guard<std::mutex> lock(mutex_);
     chipsBonus_ = std::move(inUse);
@@ -278,6 +293,17 @@ int SpinHandlers::freeSpins(const std::string& userCode) const {
     return it == free_.end() ? 0 : it->second;
 }
 
+void SpinHandlers::setBonusAward(BonusAward award) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bonusAward_ = std::move(award);
+}
+
+void SpinHandlers::setBonusEvery(int every, int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bonusEvery_ = every;
+    bonusEveryCount_ = count;
+}
+
 int SpinHandlers::spins() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return spins_;
@@ -286,6 +312,20 @@ int SpinHandlers::spins() const {
 int SpinHandlers::cascadeRequests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return cascadeRequests_;
+}
+
+void SpinHandlers::setSpinObserver(SpinObserver observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void SpinHandlers::tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win) {
+    SpinObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        observer = observer_;
+    }
+    if (observer) observer(userCode, balance, texiaoType, win);
 }
 
 void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
@@ -301,6 +341,8 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     if (!script_.empty()) {
         result = script_.front();
         script_.pop_front();
+    } else if (bonusEvery_ > 0 && ++drawnSpins_[{join.userCode, join.level}] % bonusEvery_ == 0) {
+        result = Result::bonus(bonusEveryCount_);
     }
     const bool betOk = numbers && std::find(bets_.begin(), bets_.end(), bet) != bets_.end() && lines >= 1 &&
                        lines <= maxLines_;
@@ -309,7 +351,10 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     std::mt19937 rng(seed_++);
     const int freeLeft = free_[join.userCode];
     const auto chipsBonus = chipsBonus_;
+    const auto bonusAward = bonusAward_;
+    const auto propInUse = propInUse_;
     lock.unlock();
+    const int prop = propInUse ? propInUse(join.userCode) : -1;
 
     switch (result.kind) {
     case Kind::Silence:
@@ -343,8 +388,10 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     if (result.kind == Kind::StepReport) peer.send(envelope(endType, "0004", "{}"));
 
     Kind kind = result.kind == Kind::StepReport || result.kind == Kind::Duplicate ? Kind::Drawn : result.kind;
-    if (kind == Kind::Cascade) kind = Kind::ThreeCells;
+    if (kind == Kind::Cascade || kind == Kind::BonusChain) kind = Kind::ThreeCells;
+    if (kind == Kind::Bonus) kind = Kind::Loss;
     Outcome o = draw(freeSpin && kind == Kind::FreeSpins ? Kind::Drawn : kind, rng, total, cascadeLevel ? 20 : 15);
+    const bool jackpot = kind == Kind::Jackpot;
 
     if (cascadeLevel && o.win > 0) {
         server_.setBalance(join.userCode, balance);
@@ -358,6 +405,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         chain.shift = shiftLevel;
         const CascadeStep step = shiftLevel ? shiftStep(o.view) : popStep(o.view, o.winCells);
         chain.grid = step.after;
+        chain.bonusCount = result.kind == Kind::BonusChain ? result.bonusCount : 0;
         {
             std::lock_guard<std::mutex> g(mutex_);
             chains_[peer.id()] = chain;
@@ -367,30 +415,36 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     }
 
     const bool propWin = o.win > 0 && chipsBonus && chipsBonus(join.userCode);
-    balance += propWin ? o.win * 2 : o.credit;
+    balance += (propWin ? o.win * 2 : o.credit) + (jackpot ? kJackpot : 0);
     server_.setBalance(join.userCode, balance);
-    int freeCount = 0, currentFree = 0;
-    long long freeSpinGetMoney = 0;
+    int freeCount = 0, currentFree = 0, propNewNum = 0;
+    long long freeSpinGetMoney = 0, bestWin = 0;
     {
         std::lock_guard<std::mutex> g(mutex_);
         int& left = free_[join.userCode];
         if (freeSpin) {
             --left;
             freeWon_[join.userCode] += o.win;
-            if (left == 0) {
-                freeSpinGetMoney = freeWon_[join.userCode];
-                freeWon_.erase(join.userCode);
-            }
-        } else if (o.scatter) {
-            left = 3;
+        }
+        if (o.scatter) {
+            // Awarded 3; the free-spin prop in use doubles what the account gets.
             currentFree = 3;
+            if (prop == kFreeSpinProp) propNewNum = 2 * currentFree;
+            left += propNewNum > 0 ? propNewNum : currentFree;
+        }
+        if (freeSpin && left == 0) {
+            freeSpinGetMoney = freeWon_[join.userCode];
+            freeWon_.erase(join.userCode);
         }
         freeCount = left;
+        long long& best = bestWin_[join.userCode];
+        best = std::max(best, o.win);
+        bestWin = best;
     }
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
-    writeCommon(w, o, balance, join.level);
+    writeCommon(w, o, balance, jackpot ? kPoolSeed : poolOf(join.level));
     w.Key("freeCount");
     w.Int(freeCount);
     w.Key("currentFree");
@@ -421,16 +475,41 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         w.Int64(o.goldMoney);
     }
     writeTheme(w, result, o.view, join.userCode);
+    if (result.kind == Kind::Bonus && result.bonusCount > 0) {
+        w.Key("hadRoulCount");
+        w.Int(result.bonusCount);
+    }
     if (propWin) {
         w.Key("propType");
         w.Int(0);
         w.Key("propNewNum");
         w.Int64(o.win * 2);
     }
+    if (propNewNum > 0 && !propWin) {  // one prop in use at a time
+        w.Key("propType");
+        w.Int(kFreeSpinProp);
+        w.Key("propNewNum");
+        w.Int(propNewNum);
+    }
+    if (jackpot) {
+        w.Key("getjaskpotMoney");
+        w.Int64(kJackpot);
+        writeLines(w, "jackpoint_Line", o);
+    }
+    if (kind == Kind::MegaWin) {
+        w.Key("isBreakSingle");
+        w.Int(1);
+        w.Key("historyMaxMoney");
+        w.Int64(bestWin);
+    }
     w.EndObject();
     const std::string answer = envelope(endType, "0001", b.GetString());
+    // The bonus is on record before the client can ask for it.
+    if (result.kind == Kind::Bonus && result.bonusCount > 0 && bonusAward)
+        bonusAward(join.userCode, join.level, bet, lines, result.bonusCount);
     peer.send(answer);
     if (result.kind == Kind::Duplicate) peer.send(answer);
+    tellObserver(join.userCode, balance, currentFree > 0 ? 8 : o.win >= 5 * total ? 2 : 0, o.win);
 }
 
 void SpinHandlers::writeTheme(rapidjson::Writer<rapidjson::StringBuffer>& w, const Result& result,
@@ -529,11 +608,33 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
-    writeCommon(w, o, finalBalance, join.level);
+    writeCommon(w, o, finalBalance, poolOf(join.level));
     w.Key("freeCount");
     w.Int(0);
+    if (chain.bonusCount > 0) {
+        w.Key("hadRoulCount");
+        w.Int(chain.bonusCount);
+        w.Key("bonusView");
+        w.StartArray();
+        w.StartObject();
+        w.Key("lineNo");
+        w.Int(0);
+        w.Key("areaArray");
+        w.String("1,8,13");
+        w.EndObject();
+        w.EndArray();
+    }
     w.EndObject();
+    if (chain.bonusCount > 0) {
+        BonusAward award;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            award = bonusAward_;
+        }
+        if (award) award(join.userCode, join.level, chain.bet, chain.lines, chain.bonusCount);
+    }
     peer.send(envelope(chain.single ? "gameEndSingle" : "gameEnd", "0001", b.GetString()));
+    tellObserver(join.userCode, finalBalance, chain.won >= 5 * total ? 2 : 0, chain.won);
 }
 
 } // namespace testserver

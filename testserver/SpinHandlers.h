@@ -51,22 +51,46 @@ public:
             Wilds,        // "wildSet" [{"point":7}] (fault: 99 and a doubled 7)
             BigCard,      // code 7 stacked in column 1 with "bigCardStr" [{"cardPoint":11}] (fault: -1)
             Puzzle,       // "puzzlePoint" 7 with "puzzleSum" 4 (fault: point 20)
+            Bonus,        // a losing "gameEnd" with "hadRoulCount" `bonusCount`: a wheel bonus is awarded
+            BonusChain,   // a cascade chain whose closing "gameEnd" carries "hadRoulCount" and a "bonusView" line
+            Jackpot,      // five of a kind on line 1 with the jackpot (kJackpot), the pool reset
+            MegaWin,      // a big win marked "isBreakSingle", with the best win so far
+            FreeRetrigger,  // during free spins: 3 more
         };
         Result() = default;
         Result(Kind k, std::string c = "", bool total = false, int n = 3)
             : kind(k), code(std::move(c)), withTotalMoney(total), steps(n) {}
+        static Result bonus(int count) {
+            Result r(Kind::Bonus);
+            r.bonusCount = count;
+            return r;
+        }
+        static Result bonusChain(int count, int chainSteps = 2) {
+            Result r(Kind::BonusChain, "", false, chainSteps);
+            r.bonusCount = count;
+            return r;
+        }
         Kind kind = Kind::Drawn;
         std::string code;
         bool withTotalMoney = false;
         int steps = 3;
         bool fault = false;
+        int bonusCount = 0;
     };
+    // Told (user code, level, bet, lines, spins) when an answer awards a wheel bonus.
+    using BonusAward = std::function<void(const std::string&, const std::string&, long long, long long, int)>;
 
     static constexpr int kLines = 25;
     static constexpr int kSymbols = 10;   // codes 1..10; 11 is the scatter
     static constexpr int kScatter = 11;
 
+    static constexpr long long kJackpot = 2500000;
+    static constexpr long long kPoolSeed = 1000000;  // the pool after a jackpot
+    static constexpr int kFreeSpinProp = 5;          // while in use, awards are doubled
+
     static std::shared_ptr<SpinHandlers> install(Server& server);
+    // The prop a player has in use (-1: none); asked on every free-spin award.
+    void setPropInUse(std::function<int(const std::string& userCode)> inUse);
 
     void push(Result result);
     // Bets of the room (default 100, 200, 500) and its maximum lines.
@@ -83,10 +107,20 @@ public:
     // Whether the player has the chips bonus (prop 0) in use: winning answers
     // then carry "propType" 0 and "propNewNum" (twice the win), credited instead.
     void setChipsBonus(std::function<bool(const std::string& userCode)> inUse);
+    void setBonusAward(BonusAward award);
+    // Every `every`-th drawn spin of an account at a level awards a wheel bonus
+    // of `count` spins; 0 (the default) never.
+    void setBonusEvery(int every, int count = 2);
     int spins() const;          // "gameStart" frames handled
+    // Told of each spin that ended with "0001": the player, the balance after
+    // it, its kind for the table (2 big win, 8 free-spin award, else 0) and its win.
+    using SpinObserver =
+        std::function<void(const std::string& userCode, long long balance, int texiaoType, long long win)>;
+    void setSpinObserver(SpinObserver observer);
     int cascadeRequests() const;
 
 private:
+    void tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win);
     struct Chain {
         long long afterBet = 0;
         long long won = 0;
@@ -95,6 +129,7 @@ private:
         bool single = false;
         bool shift = false;
         std::vector<int> grid;  // the reels after the last answer's animation
+        int bonusCount = 0;
     };
     explicit SpinHandlers(Server& server) : server_(server) {}
     void onStart(SocketPeer& peer, const rapidjson::Document& frame);
@@ -113,11 +148,18 @@ private:
     std::map<std::string, int> free_;
     std::map<std::string, long long> freeWon_;
     std::map<unsigned, Chain> chains_;
+    std::map<std::string, long long> bestWin_;
+    std::function<int(const std::string&)> propInUse_;
     unsigned seed_ = 7;
+    SpinObserver observer_;
     int spins_ = 0;
     int cascadeRequests_ = 0;
     std::function<bool(const std::string&)> chipsBonus_;
     std::map<std::string, int> lanterns_;
+    BonusAward bonusAward_;
+    int bonusEvery_ = 0;
+    int bonusEveryCount_ = 2;
+    std::map<std::pair<std::string, std::string>, int> drawnSpins_;
 };
 
 void installSpinHandlers(Server& server);

@@ -9,6 +9,7 @@
 #include <rapidjson/writer.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/services/FileUtils.h"
 
@@ -29,8 +30,8 @@ ResetHook resetHook(
 // Non-finite floats are written as NaN/Infinity, which the reader accepts.
 bool parseValues(const std::string& text, ValueMap& out) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseNanAndInfFlag>(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!parseJson(doc, "key-value store", text, kMaxJsonFileBytes, JsonSyntax::NanAndInfinity) || !doc.IsObject())
+        return false;
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
         const auto& v = it->value;
         std::string key(it->name.GetString(), it->name.GetStringLength());

@@ -8,6 +8,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/net/UrlParts.h"
 
@@ -125,8 +126,7 @@ struct SettingsReader {
         buffer << in.rdbuf();
         std::string text = buffer.str();
         rapidjson::Document doc;
-        doc.Parse(text.data(), text.size());
-        if (doc.HasParseError() || !doc.IsObject()) {
+        if (!parseJson(doc, "settings", text, kMaxJsonFileBytes) || !doc.IsObject()) {
             log("settings: file is not a JSON object, keeping the defaults");
             return false;
         }

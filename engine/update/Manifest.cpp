@@ -6,6 +6,8 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/core/JsonReader.h"
+
 namespace engine {
 namespace {
 
@@ -47,8 +49,7 @@ bool asNumber(const std::string& s, uint64_t& n) {
 bool Manifest::parse(const char* data, size_t length, bool requireAssets, Manifest& out, std::string& error) {
     out = {};
     rapidjson::Document doc;
-    doc.Parse(data, length);
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!parseJson(doc, "manifest", data, length, kMaxHttpBodyBytes) || !doc.IsObject()) {
         error = "not a JSON object";
         return false;
     }

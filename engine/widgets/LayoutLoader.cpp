@@ -3,8 +3,8 @@
 #include <memory>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
@@ -181,10 +181,9 @@ bool readDoc(const std::string& file, Doc& doc) {
         return false;
     }
     doc.json = std::make_unique<rapidjson::Document>();
-    doc.json->Parse(text.data(), text.size());
-    if (doc.json->HasParseError()) {
-        log("layout: %s is broken: %s at %zu", file.c_str(), rapidjson::GetParseError_En(doc.json->GetParseError()),
-            doc.json->GetErrorOffset());
+    std::string why;
+    if (!parseJson(*doc.json, "layout", text, kMaxJsonFileBytes, JsonSyntax::Standard, &why)) {
+        log("layout: %s is broken: %s", file.c_str(), why.c_str());
         return false;
     }
     if (!doc.json->IsObject() || !member(*doc.json, "root") || !member(*doc.json, "root")->IsObject()) {

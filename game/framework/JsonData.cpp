@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/services/FileUtils.h"
 
@@ -33,8 +34,7 @@ void readTable(rapidjson::Document& doc, const char* file) {
     if (text.empty()) {
         engine::log("JsonData: %s is missing", file);
     } else {
-        doc.Parse(text.data(), text.size());
-        if (!doc.HasParseError() && doc.IsObject()) return;
+        if (engine::parseJson(doc, file, text, engine::kMaxJsonFileBytes) && doc.IsObject()) return;
         engine::log("JsonData: %s is not a JSON object", file);
     }
     doc.SetObject();

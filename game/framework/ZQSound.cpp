@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/host/ZQPlatform.h"
@@ -73,7 +74,7 @@ ZQSound* ZQSound::getInstance() {
 }
 
 bool ZQSound::parseTable(rapidjson::Document& doc) const {
-    if (ReplyRead::parse(doc, tableText_) && doc.IsObject()) return true;
+    if (engine::parseJson(doc, kTableFile, tableText_, engine::kMaxJsonFileBytes) && doc.IsObject()) return true;
     tableNotice();
     return false;
 }

@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/core/JsonReader.h"
 #include "game/framework/TextNumber.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/ReplyRead.h"
@@ -74,7 +75,7 @@ std::vector<LobbyRules::LoginEffect> LobbyRules::applyLoginReply(const rapidjson
 
 std::optional<std::vector<LobbyRules::RoomEntry>> LobbyRules::readRoomList(const std::string& text) {
     rapidjson::Document doc;
-    if (!ReplyRead::parse(doc, text) || !doc.IsArray()) return std::nullopt;
+    if (!engine::parseJson(doc, "room list", text, engine::kMaxHttpBodyBytes) || !doc.IsArray()) return std::nullopt;
     std::vector<RoomEntry> rooms;
     for (const rapidjson::Value& o : doc.GetArray()) {
         RoomEntry e;
@@ -161,7 +162,8 @@ bool LobbyRules::friendBadgeShown(const std::string& count) { return parseIntCla
 
 std::optional<std::string> LobbyRules::unlockRoom(const std::string& roomList, int level) {
     rapidjson::Document doc;
-    if (!ReplyRead::parse(doc, roomList) || !doc.IsArray()) return std::nullopt;
+    if (!engine::parseJson(doc, "room list", roomList, engine::kMaxHttpBodyBytes) || !doc.IsArray())
+        return std::nullopt;
     if (level < 1 || static_cast<rapidjson::SizeType>(level - 1) >= doc.Size()) return std::nullopt;
     rapidjson::Value& room = doc[static_cast<rapidjson::SizeType>(level - 1)];
     if (!room.IsObject()) return std::nullopt;

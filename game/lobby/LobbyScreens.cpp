@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/slot/ZQAnimation.h"
+#include "game/slot/bonus/Fruit.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
         effects->autorelease();
         return effects;
     }
+    case Screen::Fruit: return Fruit::create(true, "", "", args.flag);
     default:
         notBuiltYet(className(screen));
         return nullptr;

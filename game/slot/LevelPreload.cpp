@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <rapidjson/error/en.h>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -64,11 +64,8 @@ std::string FrameNamePattern::name(int number) const {
 
 bool LevelPreload::parseCommon(const std::string& text, std::vector<PreloadItem>& out, std::string& error) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError()) {
-        error = rapidjson::GetParseError_En(doc.GetParseError());
+    if (!engine::parseJson(doc, "level table", text, engine::kMaxJsonFileBytes, engine::JsonSyntax::Standard, &error))
         return false;
-    }
     if (!doc.IsObject()) {
         error = "not an object";
         return false;

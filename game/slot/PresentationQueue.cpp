@@ -80,8 +80,8 @@ std::vector<std::string> PresentationQueue::build(SpinState& s, const Context& c
     }
     if (c.currentPropType == 2) push("TypePropsJackpot");
     if (adProp(s, 4)) push("TypePropsBuyTip");
-    if (s.jackpotAmount > 0) {
-        s.jackpotAmount = 0;
+    if (s.jackpotWon) {
+        s.jackpotWon = false;
         push("Jackpotwin");
     }
     if (s.fiveOfAKind) push("TypeFiveLine");

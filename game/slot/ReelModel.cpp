@@ -1,6 +1,7 @@
 #include "game/slot/ReelModel.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "game/framework/net/ReplyRead.h"
@@ -146,14 +147,19 @@ bool valid(int position, int limit) { return position >= 0 && position < limit; 
 
 namespace {
 // Digits only (blanks around allowed), at most four of them.
-bool strictInt(const std::string& text, int& out) {
+// One to four digits, blanks around them allowed. Views, not copies: answers
+// carry many positions.
+bool strictInt(std::string_view text, int& out) {
     size_t b = text.find_first_not_of(" \t"), e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) return false;
-    std::string digits = text.substr(b, e - b + 1);
+    if (b == std::string_view::npos) return false;
+    std::string_view digits = text.substr(b, e - b + 1);
     if (digits.empty() || digits.size() > 4) return false;
-    for (char ch : digits)
+    int value = 0;
+    for (char ch : digits) {
         if (ch < '0' || ch > '9') return false;
-    out = std::stoi(digits);
+        value = value * 10 + (ch - '0');
+    }
+    out = value;
     return true;
 }
 } // namespace
@@ -161,14 +167,16 @@ bool strictInt(const std::string& text, int& out) {
 std::vector<int> parseList(const std::string& text, int limit) {
     std::vector<int> out;
     if (text.empty()) return out;
-    size_t from = 0;
-    while (from <= text.size()) {
-        size_t comma = text.find(',', from);
-        std::string piece = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    const char* const end = text.data() + text.size();
+    for (const char* from = text.data();;) {
+        const char* comma = from;
+        while (comma != end && *comma != ',') ++comma;
+        std::string_view piece(from, static_cast<size_t>(comma - from));
         int p = -1;
         if (strictInt(piece, p) && valid(p, limit)) out.push_back(p);
-        else engine::log("reels: position \"%.16s\" dropped", piece.c_str());
-        if (comma == std::string::npos) break;
+        else engine::log("reels: position \"%.*s\" dropped", static_cast<int>(std::min<size_t>(piece.size(), 16)),
+                         piece.data());
+        if (comma == end) break;
         from = comma + 1;
     }
     return out;
@@ -178,7 +186,7 @@ int parseOne(const rapidjson::Value* value, int limit) {
     if (!value) return -1;
     int p = -1;
     if (value->IsString()) {
-        if (!strictInt(std::string(value->GetString(), value->GetStringLength()), p)) p = -1;
+        if (!strictInt(std::string_view(value->GetString(), value->GetStringLength()), p)) p = -1;
     } else {
         p = ReplyRead::asInt(value, -1);
     }

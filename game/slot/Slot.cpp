@@ -29,9 +29,11 @@
 #include "game/framework/net/wsController.h"
 #include "game/slot/CachedAnimation.h"
 #include "game/slot/LevData.h"
+#include "game/slot/RedMoon.h"
 #include "game/slot/RoomPath.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/ZQLine.h"
 #include "game/ui/Loading.h"
@@ -57,6 +59,7 @@ Slot* Slot::create(int level, const rapidjson::Value& reply, ZQMData::LevelType 
 
 Slot::~Slot() {
     leaveRegistries();
+    releaseSeats();
     // Frees the card levels only if this table made the current store.
     LevData::Release(this);
 }
@@ -89,6 +92,8 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     ZQNotification::add(this, &Slot::MSG_ShowblueFire, "N_SLOTPANELFIRE");
     ZQNotification::add(this, &Slot::MSG_SETFREE, "N_SETFREE");
     ZQNotification::add(this, &Slot::MSG_ShowUserEffect, "N_SLOTUSEREFFECT");
+    addSeatObservers();
+    ZQNotification::add(this, &Slot::MSG_ShowFruit, "N_TOFURIT");
 
     auto& frames = engine::SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("effect/cardeffect.plist");
@@ -163,8 +168,9 @@ void Slot::onHttpRequestInitialize(const rapidjson::Value& reply) {
     room_ = RoomState::read(reply);
     if (!room_.bound) return;
     bound_ = true;
-    storedReply_.SetObject();
-    storedReply_.CopyFrom(ReplyRead::socketParam(reply), storedReply_.GetAllocator());
+    rapidjson::Document fresh;  // a rejoin must not grow the last one's pool
+    fresh.CopyFrom(ReplyRead::socketParam(reply), fresh.GetAllocator());
+    storedReply_.Swap(fresh);
 
     ZQMData* data = ZQMData::getInstance();
     const rapidjson::Value& p = storedReply_;
@@ -209,7 +215,8 @@ void Slot::refuseRoom() {
 
 void Slot::LoadRes() {
     betIcon_ = SlotFunction::seekNodeByName(root_, "img_Bet_icon");
-    // Red moon under "pel_redmoon": arrives with the mega-win announcement.
+    engine::Node* moonPanel = SlotFunction::seekNodeByName(root_, "pel_redmoon");
+    if (RedMoon* moon = moonPanel ? RedMoon::create() : nullptr) moonPanel->addChild(moon);
     for (int card : room_.goldCards) LevData::setCardLevById(card, 1);
     const rapidjson::Value& view = ReplyRead::getArray(storedReply_, "viewSet");
     if (machine_ && !view.Empty()) machine_->FirstShow(view);
@@ -217,7 +224,6 @@ void Slot::LoadRes() {
 
     userPanel_ = SlotFunction::seekNodeByName(root_, "Pel_user");
     selfPanel_ = SlotFunction::seekNodeByName(userPanel_, "pel_self");
-    // ownSeat_ (SlotUserPel on "pel_self") is a seam.
     loadPropIcon();
     ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(false));
 
@@ -252,8 +258,7 @@ void Slot::LoadRes() {
         guessButton_->setVisible(false);
         guessButton_->setEnabled(false);
     }
-    // otherSeats_: Customs_Wall with the level and table code, the five seats on
-    // Multi levels, leftRank at z 3.
+    setupSeats();
 
     ZQNotification::post("N_SETMONEY");
     ZQNotification::post("N_SETNAME");
@@ -262,7 +267,8 @@ void Slot::LoadRes() {
     ZQNotification::post("N_Experience");
 
     setStopBtnAuto(true);
-    // Table chat in "pel_notice", the seat's VIP effect: seams.
+    // Table chat in "pel_notice": a seam.
+    if (ownSeat_ && ZQMData::getInstance()->vipLevel != "0") ownSeat_->showVIPeffect();
 
     if (spin_.freeCount > 0) {
         queue_.push("TypeFinish");
@@ -465,6 +471,7 @@ void Slot::onEnterTransitionDidFinish() {
 void Slot::onExit() {
     engine::Director::getInstance()->getEventDispatcher()->removeListenersForNode(this);
     leaveRegistries();
+    dropBreak();
     ZQLayer::onExit();
 }
 

@@ -37,25 +37,34 @@ class LoadingBar;
 // Open seams (each filled by the class or step named; nothing stands in):
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them)
-//   ownSeat_     SlotUserPel on "pel_self" (a tap on it does nothing); until it
-//                exists endMoney flies the chips to the centre of "pel_self"
-//   otherSeats_  Customs_Wall and the five seats ("TypeCardLevRew" continues
-//                at once); leftRank, Level_vip_act
+//   SlotScreens  the popups of the seats, the wall and its queues, and the
+//                bonus games but the wheel (its list)
+//   "N_Experience"    the experience prop's flight to the own seat
+//   Level_vip_act
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler until the in-level menu
-//   red moon, treasure map, table chat
+//   treasure map, table chat
+//   prop flights ("TypeFreeMul", "TypePropsChipsEffect") start at the top-left
+//                corner of "pel_self", not yet at propIcon_'s centre
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
+//   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
+//                the "fruit" step goes on
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
-// (ZQLine at tag 24), the props list (PropLayer at z 7), the jackpot label's
-// roll and the prop icon (PropIcon on "pel_self", the props list's opener),
+// (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
+// wall of the other players (SlotSeats.cpp), the bonus wheel (Fruit at
+// kBonusGameZ, SlotBonus.cpp), the win and feature effects of the queue steps
+// and the mega-win announcement (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
+// the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
+// prop icon (PropIcon on "pel_self", the props list's opener; SlotProps.cpp),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
 // free-spin background, the blue fire, the win particles, the cannons and the
-// "christmas" lights (on the layout's "pel_light").
+// "christmas" lights (on the layout's "pel_light"; SlotTheme.cpp).
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
-// "N_SHOWCARDWINARRAY", "N_JACKPOT", "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE",
-// "N_SETFREE" and "N_SLOTUSEREFFECT"; the others arrive with the handlers
-// they call.
+// "N_SHOWCARDWINARRAY", "N_TOFURIT", the seat's "N_SETMONEY", "N_SETNAME",
+// "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE", and "N_JACKPOT",
+// "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE", "N_SETFREE", "N_SLOTUSEREFFECT";
+// the others arrive with their handlers.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -163,6 +172,12 @@ public:
     void ForeachCardWin(bool show);
     void showEndAni();
 
+    // The bonus games (SlotBonus.cpp): the "fruit" step, and "N_TOFURIT"
+    // adding the theme's game at kBonusGameZ; the game's end continues the queue.
+    static constexpr int kBonusGameZ = 8;
+    void showBonusGame();
+    void MSG_ShowFruit(engine::Ref* object);
+
     // The win lines (SlotLines.cpp).
     // Draws a win line on the payline layer; nothing before the layer exists
     // or in the themes that show no lines ("vampire", "romanholiday").
@@ -212,6 +227,39 @@ public:
     void MSG_ShowUserEffect(engine::Ref* object);
     void CannonFire(engine::Node* panel, int form, std::string file);
     bool isFreeEffectOn() const { return freeEffectOn_; }
+    // --- seats, the wall and the popups it opens (SlotSeats.cpp) ---
+    static constexpr int kRequestZ = 6;
+    static constexpr int kLaiseeTag = 179;
+    static constexpr int kGiftShopTag = 180;
+    static constexpr int kGiftShopZ = 8;
+    static constexpr int kAddDialogTag = 186;
+    static constexpr int kQueuePopupTag = 135;
+    static constexpr int kWallZ = 2;
+    static constexpr int kLeftRankZ = 3;
+    // Kind 1 at z 7, tag 186, one at a time; 2 at z 9; 3 at z 8, tag 135.
+    void addDialog(engine::Node* dialog, int kind);
+    // Whether a popup was added.
+    bool ShowfriendRequest(const std::string& head, const std::string& name, const std::string& userCode);
+    bool ShowGetFreeSpin(const std::string& head, const std::string& name);
+    void ShowGftShop(const rapidjson::Value& player);
+    void ShowAttention();
+    void SelfClickCallback(engine::Ref* sender);
+    void MSG_setMoney(engine::Ref* object);
+    void MSG_setName(engine::Ref* object);
+    void MSG_setShip(engine::Ref* object);
+    void MSG_SETHEAD(engine::Ref* object);
+    void MSG_setExperience(engine::Ref* object);
+    void MSG_ShowLaisee(engine::Ref* object);
+    SlotUserPel* getOwnSeat() const { return ownSeat_; }
+    Customs_Wall* getWall() const { return otherSeats_; }
+    int getTableCode() const { return tableCode_; }
+    int getSeatCount() const { return seatCount_; }
+
+    // Win and feature effects of the queue steps (SlotEffects.cpp).
+    static constexpr int kBreakZ = 7;
+    static constexpr const char* kBreakName = "ZQBreakSingle";
+    // The effect steps that ran since the spin started, in order.
+    const std::vector<std::string>& getEffectsRun() const { return effectsRun_; }
 
     SlotMachine* getMachine() const { return machine_; }
     const SpinState& getSpin() const { return spin_; }
@@ -239,6 +287,15 @@ private:
     void applyEffects(const SpinState::Effects& fx);
     void runStep(const std::string& step);
     void continueQueue();
+    // Starts the effect of an effect step, which then ends the step itself;
+    // false for the steps that have none (they continue at once).
+    bool runEffect(const std::string& step);
+    // The mega-win announcement goes with the table, before another can exist.
+    void dropBreak();
+    // Where the prop icon's flights start (world).
+    engine::Vec2 propStart() const;
+    // The free-spin labels of the last step.
+    void showFreeLabels(bool freeSpinsLeft);
     void typeFinish();
     void showCardLevTip();
     void showFailureDialog();
@@ -259,6 +316,10 @@ private:
     void lanternFly();
     void blueFire(int tag);
     void startLights();
+    void addSeatObservers();
+    void setupSeats();
+    void releaseSeats();
+    void showCardLevRew();
 
     int level_ = 0;
     int tableCode_ = 0;
@@ -320,4 +381,5 @@ private:
     RoomState room_;
     bool bound_ = false;
     bool leaving_ = false;
+    std::vector<std::string> effectsRun_;
 };

@@ -6,9 +6,11 @@
 #include "engine/services/BoxedBool.h"
 #include "game/economy/PropLayer.h"
 #include "game/framework/JsonData.h"
+#include "game/framework/SlotFunction.h"
 #include "game/framework/ZQNotification.h"
 #include "game/slot/DrawLines.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/slot/SlotMachine.h"
 
 void Slot::makeLineLayer() {
@@ -88,7 +90,9 @@ void Slot::ForeachCardWin(bool show) {
 }
 
 engine::Vec2 Slot::balancePoint() const {
-    // The own seat's money label comes with the seat; until then its panel's centre.
+    // The own seat's chip label; without one the centre of its panel.
+    if (engine::Node* label = ownSeat_ ? ownSeat_->getMoneylbl() : nullptr)
+        return SlotFunction::convertWorldByPoint(label, {0.5f, 0.5f});
     if (selfPanel_) {
         const engine::Size size = selfPanel_->getContentSize();
         return selfPanel_->convertToWorldSpace({size.width / 2, size.height / 2});

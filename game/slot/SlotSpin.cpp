@@ -1,21 +1,22 @@
 // The table's spin and its presentation queue: the spin button, the request,
 // the answers, the reels' landing and the steps that show the result.
 //
-// Built here: "TypeFinish", "TypeCardFree", "TypeCardBonus", "win",
-// "TypeGetCardLevTip", "TypePropsJackpot", the sticky wilds ("TypeWildsetNO",
-// "TypeWildsetOFF"), "TypeDragonJackpot", and the win counter's count-ups
-// "TypeGoldShow" (with the chip pile and the win-line display),
-// "TypePropsChips", "TypeMultipleOld" and "TypeGetCardLevRew", which end by
-// the counter's step end. The cascades' animations are SlotTheme.cpp's.
+// Built here: "TypeFinish", "TypeCardFree", "TypeCardBonus", "win", "fruit"
+// (SlotBonus.cpp), "TypeGetCardLevTip", "TypePropsJackpot", the sticky wilds
+// ("TypeWildsetNO", "TypeWildsetOFF"), "TypeDragonJackpot", and the win
+// counter's count-ups "TypeGoldShow" (with the chip pile and the win-line
+// display), "TypePropsChips", "TypeMultipleOld" and "TypeGetCardLevRew", which
+// end by the counter's step end; the effect steps "TypeBigWin", "TypeFiveLine",
+// "Jackpotwin", "TypeFreeShow", "TypeFreeMul", "TypeFreeMulBack",
+// "TypePropsChipsEffect", "TypeMultipleEffect" and "break" keep their
+// bookkeeping here and end by their effect (SlotEffects.cpp). The cascades'
+// animations are SlotTheme.cpp's.
 // Steps whose effects belong to features not built yet do their bookkeeping
-// (flags, sums, lists) and continue through continueQueue(): the win effects
-// ("TypeBigWin", "TypeFiveLine", "Jackpotwin", "TypeFreeShow", "TypeFreeMul",
-// "TypeFreeMulBack", "TypePropsChipsEffect", "TypeMultipleEffect", "break"),
-// "TypeCardLevRew" (the other seats), the treasure map ("TypePuzzle"), the
-// bonus games ("fruit"), offers, prompts ("PromptedToChange"), red envelopes,
-// feedback, free-spin total and share popups, level-up, the card-panel steps
-// and the seats' gold-card effect; "TypeFinish" leaves out the free-spin award
-// effects and the counter's free label.
+// (flags, sums, lists) and continue through continueQueue(): the treasure map
+// ("TypePuzzle"), offers, prompts ("PromptedToChange"), red envelopes,
+// feedback, free-spin total and share popups, level-up and the card-panel
+// steps; "TypeFinish" leaves out the free-spin award effects.
+// "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
@@ -40,6 +41,7 @@
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/ThemeRules.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/ui/csDialog.h"
 
@@ -136,6 +138,7 @@ void Slot::Start(engine::Ref*) {
     if (!spin_.begin(data->money, deduction)) return;
     spinBet_ = spin_.bet;
     spinLines_ = spin_.lines;
+    effectsRun_.clear();
     if (betIcon_) {
         betIcon_->stopActionByTag(kIconSpinTag);
         betIcon_->stopActionByTag(kWobbleTag);
@@ -266,7 +269,7 @@ void Slot::applyEffects(const SpinState::Effects& fx) {
     }
     if (fx.secondBalance) data->chip = *fx.secondBalance;
     if (fx.postChip) ZQNotification::post("N_SETCHIP", engine::BoxedString::create(data->chip));
-    // "HuaFeiNum": the own seat's reward comes with the seat.
+    if (fx.huaFei != 0 && ownSeat_) ownSeat_->getReward(std::to_string(fx.huaFei), 1);
     if (fx.giveBack > 0) {
         engine::log("Slot: spin failed, %d chips given back", fx.giveBack);
         data->updateMoney(data->money + fx.giveBack);
@@ -352,6 +355,7 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypeWildsetNO") return wildsOn();
     if (step == "TypeWildsetOFF") return wildsOff();
     if (step == "TypeDragonJackpot") return lanternFly();
+    if (step == "TypeCardLevRew") return showCardLevRew();
     if (step == "win") {
         ShowSguesee_Btn(true);
     } else if (step == "TypeFreeMul") {
@@ -363,7 +367,7 @@ void Slot::runStep(const std::string& step) {
         setBtnFreeCount("0");
         s.freeSpinGetMoney = 0;
     } else if (step == "fruit") {
-        s.bonusCount = 0;
+        return showBonusGame();
     } else if (step == "TypeBigWin") {
         s.bigWin = false;
     } else if (step == "TypePropsChips") {
@@ -390,7 +394,7 @@ void Slot::runStep(const std::string& step) {
         ForeachCardWin(true);
         if (winCounter_) return;
     }
-    continueQueue();
+    if (!runEffect(step)) continueQueue();
 }
 
 void Slot::typeFinish() {
@@ -402,16 +406,18 @@ void Slot::typeFinish() {
         }
     } else {
         if (s.freeCount > 0) {
-            // The award effects and the counter's label come with the win effects.
+            // The award effects (the lights, the own seat's free effect) are not wired yet.
             ShowFreeEffect(true);
             freeMode_ = true;
             setStopBtnAuto(false);
             setBtnFreeCount(std::to_string(s.freeCount));
+            showFreeLabels(true);
         } else {
             ShowFreeEffect(false);
             if (freeMode_) setStopBtnAuto(!autoSpin_);
             freeMode_ = false;
             setBtnFreeCount("0");
+            showFreeLabels(false);
             s.shareFreeSpin = false;  // the share popup comes with the free-spin popups
         }
         s.firstCascadeSeen = false;

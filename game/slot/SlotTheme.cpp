@@ -16,6 +16,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/BoxedBool.h"
 #include "engine/services/BoxedInt.h"
+#include "engine/widgets/ImageView.h"
 #include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Timeline.h"
@@ -476,8 +477,9 @@ void Slot::startLights() {
     if (!lights) return missing("pel_light");
     int i = 0;
     for (engine::Node* light : lights->getChildren()) {
-        if (auto* sprite = dynamic_cast<engine::Sprite*>(light))
-            sprite->setBlendFunc({engine::BlendFactor::DstColor, engine::BlendFactor::One});
+        auto* sprite = dynamic_cast<engine::Sprite*>(light);
+        if (auto* image = dynamic_cast<engine::ImageView*>(light)) sprite = image->getSprite();
+        if (sprite) sprite->setBlendFunc({engine::BlendFactor::DstColor, engine::BlendFactor::One});
         engine::ActionInterval* blink = engine::Sequence::create(
             {engine::Visibility::show(), engine::Delay::create(1.0f), engine::Visibility::hide(), engine::Delay::create(1.0f)});
         // Odd lights start a second late, dark until then, so that neighbours alternate.

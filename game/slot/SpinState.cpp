@@ -43,12 +43,14 @@ std::vector<TextLine> textLines(const rapidjson::Value& array) {
     return out;
 }
 
-const rapidjson::Value* arrayMember(const rapidjson::Value& o, const char* key) {
+template <typename Object, typename Key>
+const rapidjson::Value* arrayMember(const Object& o, const Key& key) {
     const rapidjson::Value* v = RR::find(o, key);
     return v && v->IsArray() ? v : nullptr;
 }
 
-bool isOne(const rapidjson::Value& o, const char* key) { return RR::getInt(o, key, 0) == 1; }
+template <typename Object, typename Key>
+bool isOne(const Object& o, const Key& key) { return RR::getInt(o, key, 0) == 1; }
 } // namespace
 
 bool sort_win(const WinLine& a, const WinLine& b) { return std::get<1>(a).size() > std::get<1>(b).size(); }
@@ -85,7 +87,7 @@ bool SpinState::begin(int balance, int& deduction) {
 void SpinState::prepareRequest() {
     currentFree = 0;
     propResults.clear();
-    storedReply.SetNull();
+    storedReply.SetNull();  // the next answer replaces it with its own pool
     spinAllowed = false;
     outstanding = true;
 }
@@ -127,6 +129,13 @@ std::vector<int> SpinState::positionsOf(const TextLine& line) {
     return out;
 }
 
+void SpinState::readJackpot(const rapidjson::Value& param) {
+    if (!RR::has(param, "getjaskpotMoney")) return;
+    jackpotAmount = RR::getInt(param, "getjaskpotMoney");
+    // Only the jackpot itself marks a jackpot win: a prop result may replace the amount.
+    if (jackpotAmount > 0) jackpotWon = true;
+}
+
 void SpinState::readViewLine(const rapidjson::Value& param, bool cascadeCells) {
     const rapidjson::Value* lines = arrayMember(param, "viewLine");
     if (!lines) {
@@ -149,7 +158,18 @@ void SpinState::readViewLine(const rapidjson::Value& param, bool cascadeCells) {
     std::stable_sort(winLines.begin(), winLines.end(), sort_win);
 }
 
-SpinState::Answer SpinState::onAnswer(const std::string& webType, const rapidjson::Value& frame, int balance,
+void SpinState::keepAnswer(rapidjson::Document& frame) {
+    storedReply.Swap(frame);  // the last answer (and its pool) goes with the caller's frame
+    rapidjson::Value param;
+    if (storedReply.IsObject()) {
+        auto it = storedReply.FindMember("param");
+        if (it != storedReply.MemberEnd() && it->value.IsObject()) param = it->value;  // a move
+    }
+    if (!param.IsObject()) param.SetObject();
+    static_cast<rapidjson::Value&>(storedReply) = param;  // a move; the envelope stays unused in the pool
+}
+
+SpinState::Answer SpinState::onAnswer(const std::string& webType, rapidjson::Document& frame, int balance,
                                       const std::string& theme, Effects& fx) {
     const bool normalName = webType == "gameEnd" || webType == "gameEndSingle";
     const bool cascadeName = webType == "gameCalculation" || webType == "gameCalculationSingle";
@@ -170,9 +190,8 @@ SpinState::Answer SpinState::onAnswer(const std::string& webType, const rapidjso
     return cascade(frame, balance, theme, fx);
 }
 
-SpinState::Answer SpinState::normal(const rapidjson::Value& frame, const std::string& theme, Effects& fx) {
+SpinState::Answer SpinState::normal(rapidjson::Document& frame, const std::string& theme, Effects& fx) {
     const std::string code = RR::code(frame);
-    const rapidjson::Value& p = RR::socketParam(frame);
     if (code == "0004") {
         fx.stepReport = true;
         fx.postSetMoney = true;
@@ -185,8 +204,9 @@ SpinState::Answer SpinState::normal(const rapidjson::Value& frame, const std::st
         fx.stopReels = true;
         fx.tooFewChips = true;
         fx.postSetMoney = true;
-        if (RR::has(p, "totalMoney")) {
-            fx.balance = RR::getInt(p, "totalMoney");
+        const rapidjson::Value& refused = RR::socketParam(frame);
+        if (RR::has(refused, "totalMoney")) {
+            fx.balance = RR::getInt(refused, "totalMoney");
             balanceFromServer = true;
             fx.runEndMoney = true;
         }
@@ -201,7 +221,8 @@ SpinState::Answer SpinState::normal(const rapidjson::Value& frame, const std::st
     }
 
     fx.playResultSound = true;
-    storedReply.CopyFrom(p, storedReply.GetAllocator());
+    keepAnswer(frame);
+    const RR::Members p(storedReply);
     if (const rapidjson::Value* gold = arrayMember(p, "goldCards")) {
         std::vector<int> codes;
         for (const auto& e : gold->GetArray()) codes.push_back(RR::getInt(e, "cardId"));
@@ -250,9 +271,9 @@ SpinState::Answer SpinState::normal(const rapidjson::Value& frame, const std::st
     if (RR::has(p, "loongjackpotNum")) lanternValue = RR::getInt(p, "loongjackpotNum");
     if (RR::has(p, "loongjackpotNumMax")) lanternMax = RR::getInt(p, "loongjackpotNumMax");
     fiveOfAKind = false;
-    readViewLine(p, false);
+    readViewLine(p.object(), false);
     if (RR::has(p, "currentFree")) currentFree = RR::getInt(p, "currentFree");
-    if (RR::has(p, "getjaskpotMoney")) jackpotAmount = RR::getInt(p, "getjaskpotMoney");
+    readJackpot(p.object());
     if (RR::has(p, "propNewNum")) jackpotAmount = RR::getInt(p, "propNewNum");
     if (const rapidjson::Value* j = arrayMember(p, "jackpoint_Line")) {
         for (const auto& e : j->GetArray()) {
@@ -305,10 +326,10 @@ SpinState::Answer SpinState::normal(const rapidjson::Value& frame, const std::st
     return Answer::Result;
 }
 
-SpinState::Answer SpinState::cascade(const rapidjson::Value& frame, int balance, const std::string& theme,
+SpinState::Answer SpinState::cascade(rapidjson::Document& frame, int balance, const std::string& theme,
                                      Effects& fx) {
-    const rapidjson::Value& p = RR::socketParam(frame);
-    storedReply.CopyFrom(p, storedReply.GetAllocator());
+    keepAnswer(frame);
+    const RR::Members p(storedReply);
     fx.playResultSound = true;
     if (const rapidjson::Value* gold = arrayMember(p, "goldCards")) {
         std::vector<int> codes;
@@ -332,8 +353,8 @@ SpinState::Answer SpinState::cascade(const rapidjson::Value& frame, int balance,
     fx.hasViewSet = arrayMember(p, "viewSet") != nullptr;
     if (RR::has(p, "freeCount")) freeCount = RR::getInt(p, "freeCount");
     fiveOfAKind = false;
-    readViewLine(p, true);
-    if (RR::has(p, "getjaskpotMoney")) jackpotAmount = RR::getInt(p, "getjaskpotMoney");
+    readViewLine(p.object(), true);
+    readJackpot(p.object());
     auto addCells = [this](const std::vector<TextLine>& lines) {
         for (const auto& l : lines)
             for (int pos : positionsOf(l)) winningCells.push_back(std::to_string(pos));

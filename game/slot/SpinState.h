@@ -77,7 +77,7 @@ public:
     bool firstCascadeSeen = false;
     bool queueAtEnd = false;
     bool linesShown = false;
-    rapidjson::Document storedReply;
+    rapidjson::Document storedReply;  // the last result's "param"; its pool is the answer's own
     std::map<int, int> propResults;
 
     // --- the further reply values ---
@@ -91,7 +91,8 @@ public:
     int currentFree = 0;
     int lanternValue = 0, lanternMax = 0;
     std::vector<int> lanternPositions;
-    int jackpotAmount = 0;
+    int jackpotAmount = 0;  // shown by "Jackpotwin"; "propNewNum" replaces it
+    bool jackpotWon = false;  // "getjaskpotMoney" above 0; the queue clears it
     int historyMaxMoney = 0;
     int breakSingle = 0;
     int showFeedback = 0;
@@ -128,8 +129,10 @@ public:
 
     // A socket answer by its name. Answers with no request outstanding are
     // dropped (logged); "0004" keeps the request outstanding. `balance` is the
-    // balance before the answer (the cascade adds the win sum to it).
-    Answer onAnswer(const std::string& webType, const rapidjson::Value& frame, int balance, const std::string& theme,
+    // balance before the answer (the cascade adds the win sum to it). A result
+    // is kept as `storedReply` without a copy: `frame` is taken (it is left
+    // holding the previous stored reply, freed with it).
+    Answer onAnswer(const std::string& webType, rapidjson::Document& frame, int balance, const std::string& theme,
                     Effects& fx);
 
     // Release of the spin button while the queue runs.
@@ -143,9 +146,14 @@ public:
     static std::vector<int> positionsOf(const TextLine& line);
 
 private:
-    Answer normal(const rapidjson::Value& frame, const std::string& theme, Effects& fx);
-    Answer cascade(const rapidjson::Value& frame, int balance, const std::string& theme, Effects& fx);
+    Answer normal(rapidjson::Document& frame, const std::string& theme, Effects& fx);
+    Answer cascade(rapidjson::Document& frame, int balance, const std::string& theme, Effects& fx);
+    // The answer's "param" (an empty object when it has none) becomes
+    // `storedReply`, taking the frame's own memory: one pool per answer.
+    void keepAnswer(rapidjson::Document& frame);
     void bigWinTest(const std::string& theme);
     int takeGiveBack();
     void readViewLine(const rapidjson::Value& param, bool cascadeCells);
+    // "getjaskpotMoney": the amount, and the jackpot-won flag when above 0.
+    void readJackpot(const rapidjson::Value& param);
 };

@@ -10,6 +10,8 @@ namespace engine {
 class Label;
 } // namespace engine
 
+class Card;
+
 // A screen's effects node: the win counter over the reels with its falling chip
 // stack and its flight into the balance, and the reward count-up whose label
 // then flies to the wallet. The slot table keeps one per level; the lobby and
@@ -74,6 +76,32 @@ public:
 
     bool isBonusShown() const { return bonus_; }
 
+    // --- win and feature effects (ZQAnimationEffects.cpp) ---
+    // The queue steps among them end by one "N_SLOTFINISHCALLBACK" at their
+    // time; the others post none.
+    static constexpr float kRomanBigWin = 4.1f;
+    void ShowBigWin();
+    void ShowFiveLine();
+    void ShowMul(int multiplier);
+    // True when the banner was up already (then only its number changes and
+    // the caller ends the step).
+    bool ShowFree(int count);
+    void ShowFreeMul(int count, const engine::Vec2& start);
+    void removeFree();
+    void JackPotEffect(int amount);
+    void ShowPropsChipsMul(const engine::Vec2& start);
+    // Flies a copy of a bonus symbol to the middle; the first to arrive while
+    // the bonus flag is set clears it and posts "N_TOFURIT".
+    void ShowBouns(Card* cell);
+    void setBonusShown(bool on) { bonus_ = on; }
+    // The free-spin light frame; `row` is the table's "pel_light" (may be null).
+    void ShowLightEj(engine::Node* row);
+    void RemoveFreeRunLbl(engine::Node* row);
+    void setFreeLabel(const std::string& text);
+    // The "vampire" entry into free spins; `callback` runs once at its end.
+    void showBloodTooth(std::function<void()> callback);
+    engine::Node* getLightNode() const { return lightNode_; }
+
 protected:
     ~ZQAnimation() override;
 
@@ -82,6 +110,9 @@ private:
     void GoldRun(float dt);
     void GoldClose();
     void showValue(engine::Label* label, double value);
+    void endStepAfter(float seconds);
+    void showRomanBigWin(engine::Node* holder);
+    void restoreLightRow(engine::Node* row);
 
     bool bonus_ = false;
 
@@ -106,4 +137,9 @@ private:
     float rewardSeconds_ = 0;
 
     engine::RefPtr<engine::Timeline> chipTimeline_;
+
+    // Nothing creates the free-run label; the light frame is ShowLightEj's.
+    engine::Node* freeRunLabel_ = nullptr;
+    engine::Node* freeRunText_ = nullptr;
+    engine::Node* lightNode_ = nullptr;
 };

@@ -193,6 +193,17 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     EXPECT_FALSE(r.has("/Velkor/websocket/"));
 }
 
+TEST_F(AppProcessTest, ASpinWithEffectsStatesThemInTheOrderTheyRan) {
+    LiveServer live;
+    live.pages.spins->push(Spin(Spin::Kind::FiveOfAKind));  // ten times the bet: a big win as well
+    live.pages.spins->push(Spin(Spin::Kind::Loss));
+    AppRun r = runAgainst(live.server, "--room 2 --spins 2 --timeout 60");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("step effects n=1 TypeFiveLine,TypeBigWin\n")) << r.out;
+    EXPECT_FALSE(r.has("step effects n=2 ")) << r.out;  // a loss plays none
+    EXPECT_EQ(r.field("step spin n=2 ", "chips"), live.server.balance(r.userCode()));
+}
+
 TEST_F(AppProcessTest, ACascadeSpinReportsItsWholeWin) {
     LiveServer live;
     live.pages.accounts->setStartingChips(2000000);  // the vampire room needs 800,000
@@ -299,6 +310,25 @@ TEST_F(AppProcessTest, TheLocalServerTakesAStartingBalanceThatOpensTheTopRoom) {
     EXPECT_EQ(r.field("step room join ok", "chips"), 30000000);
     EXPECT_EQ(r.field("step spin n=1 ", "chips"),
               30000000 - r.field("step spin n=1 ", "bet") + r.field("step spin n=1 ", "win"));
+}
+
+// The app's own server awards the wheel on the third spin at a level; the
+// driver lets it play inside that spin's wait.
+TEST_F(AppProcessTest, TheDemoPlaysTheWheelItsThirdSpinAwards) {
+    AppRun r = run("--room 1 --spins 3 --timeout 90");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const size_t spin2 = r.out.find("step spin n=2 "), open = r.out.find("step bonus open game=Fruit\n"),
+                 closed = r.out.find("step bonus closed game=Fruit "), spin3 = r.out.find("step spin n=3 ");
+    ASSERT_NE(open, std::string::npos) << r.out;
+    ASSERT_NE(closed, std::string::npos) << r.out;
+    EXPECT_LT(spin2, open);
+    EXPECT_LT(open, closed);
+    EXPECT_LT(closed, spin3);
+    // The wheel's win is on top of the spin's own result.
+    EXPECT_GT(r.field("step bonus closed game=Fruit", "chips"),
+              r.field("step spin n=2 ", "chips") - r.field("step spin n=3 ", "bet") + r.field("step spin n=3 ", "win"));
+    EXPECT_EQ(r.field("step spin n=3 ", "chips"), r.field("step bonus closed game=Fruit", "chips"));
+    EXPECT_TRUE(r.has("step leave ok\n")) << r.out;
 }
 
 TEST_F(AppProcessTest, TheServerProgramTakesAStartingBalance) {

@@ -140,6 +140,7 @@ TEST_F(LoginE2E, UnreadableOrRefusedLoginShowsTheDialog) {
         const char* text;  // null: the layout's own
     };
     const Case cases[] = {{Fault::of(Fault::Kind::NotJson), nullptr},
+                          {Fault::of(Fault::Kind::DeepJson), nullptr},
                           {Fault::replyCode("0006", "Login refused"), "Login refused"}};
     for (const Case& c : cases) {
         Fault f = c.fault;

@@ -1,5 +1,7 @@
 #include "game/framework/net/ReplyRead.h"
 
+#include "engine/core/JsonReader.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -54,16 +56,7 @@ bool toInt64(const rapidjson::Value& v, long long& out) {
 } // namespace
 
 bool ReplyRead::parse(rapidjson::Document& doc, const char* data, size_t length) {
-    doc.SetNull();
-    if (!data || length == 0) return false;
-    // A raw NUL never belongs in JSON text, and the parser would take it for the end.
-    if (std::memchr(data, '\0', length)) return false;
-    doc.Parse(data, length);
-    if (doc.HasParseError()) {
-        doc.SetNull();
-        return false;
-    }
-    return true;
+    return engine::parseJson(doc, "HTTP reply", data, length, engine::kMaxHttpBodyBytes);
 }
 
 bool ReplyRead::parse(rapidjson::Document& doc, const std::vector<char>& data) {
@@ -117,15 +110,21 @@ const rapidjson::Value& ReplyRead::emptyArray() {
     return empty;
 }
 
-const rapidjson::Value& ReplyRead::getObject(const rapidjson::Value& o, const char* key) {
-    const rapidjson::Value* v = find(o, key);
-    return v && v->IsObject() ? *v : emptyObject();
+ReplyRead::Members::Members(const rapidjson::Value& object) : object_(object) {
+    if (!object.IsObject() || object.MemberCount() > kSlots / 2) return;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+        const rapidjson::SizeType length = it->name.GetStringLength();
+        if (length == 0) continue;  // no key of ours is empty
+        const char* name = it->name.GetString();
+        unsigned i = slotOf(name, length);
+        while (slots_[i] && !(slots_[i]->name.GetStringLength() == length &&
+                              std::memcmp(slots_[i]->name.GetString(), name, length) == 0))
+            i = (i + 1) & (kSlots - 1);
+        if (!slots_[i]) slots_[i] = &*it;
+    }
+    indexed_ = true;
 }
 
-const rapidjson::Value& ReplyRead::getArray(const rapidjson::Value& o, const char* key) {
-    const rapidjson::Value* v = find(o, key);
-    return v && v->IsArray() ? *v : emptyArray();
-}
 
 std::string ReplyRead::code(const rapidjson::Value& reply) {
     const rapidjson::Value* v = find(reply, "code");

@@ -6,6 +6,7 @@
 #include <rapidjson/writer.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/net/ReplyRead.h"
@@ -146,7 +147,7 @@ void wsController::onOpen(engine::WebSocket* ws) {
 void wsController::onMessage(engine::WebSocket* ws, const char* data, size_t length, bool) {
     if (ws != socket_.get()) return;
     rapidjson::Document document;
-    if (!ReplyRead::parse(document, data, length)) {
+    if (!engine::parseJson(document, "socket frame", data, length, engine::kMaxSocketFrameBytes)) {
         onError(ws, engine::WebSocket::ErrorCode::Unknown);
         return;
     }

@@ -280,7 +280,6 @@ TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
     };
     size_t children = 0;
     std::vector<Trigger> triggers = {
-        {"Fruit", [] { ZQNotification::post("N_TOFURIT"); }, [] { return true; }},
         {"Offline_Chips", [] { ZQNotification::post("N_TOOFFLINE"); }, [this] { return eventsNamed("35") > 0; }},
         {"DailyTaskLayer", [] { InputSimulator::tap("btn_DailyTask"); }, [this] { return eventsNamed("36") > 0; }},
         {"feedbackIndex", [] { ZQNotification::post("N_SHOWFEEDINDEX"); }, [] { return true; }},

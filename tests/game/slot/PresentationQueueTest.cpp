@@ -63,6 +63,14 @@ TEST(PresentationQueue, RunOrders) {
         {"last free spin",
          R"({"getMoney":0,"freeCount":0,"freeSpinGetMoney":900,"jackpoint_Line":[],"getjaskpotMoney":5})",
          {"Jackpotwin", "TypefreeSpinGetMoney", "TypeFinish"}},
+        // A prop result alone is no jackpot, whatever it does to the amount.
+        {"chips prop result", R"({"getMoney":0,"propType":0,"propNewNum":700})", {"TypeFinish"}},
+        {"free-spin prop result",
+         R"({"getMoney":0,"currentFree":3,"freeCount":3,"propType":5,"propNewNum":6})",
+         {"TypeFreeShow", "TypeFreeMul", "TypeFreeMulBack", "TypeFinish"}},
+        {"mega win, jackpot, five of a kind",
+         R"({"getMoney":800,"getjaskpotMoney":2500,"isBreakSingle":1,"viewLine":[{"lineNo":1,"areaArray":"5,6,7,8,9"}]})",
+         {"TypeFiveLine", "Jackpotwin", "TypeGoldShow", "win", "TypeBigWin", "break", "TypeFinish"}},
     };
     for (const auto& c : cases) {
         SpinState s = result(c.param);
@@ -93,6 +101,18 @@ TEST(PresentationQueue, FlagsConsumedAndLinesShownWithoutLines) {
     PresentationQueue::Context dragon;
     dragon.theme = "dragon";
     EXPECT_EQ(runOrder(d, dragon), (Steps{"TypeDragonJackpot", "TypeFinish"}));
+}
+
+TEST(PresentationQueue, JackpotWonFlagPushesOnceAndKeepsTheAmountShown) {
+    // "propNewNum" replaces the amount shown, not whether a jackpot was won.
+    SpinState s = result(R"({"getMoney":0,"getjaskpotMoney":2500,"propType":4,"propNewNum":5000})");
+    EXPECT_TRUE(s.jackpotWon);
+    EXPECT_EQ(runOrder(s), (Steps{"Jackpotwin", "TypeFinish"}));
+    EXPECT_FALSE(s.jackpotWon);
+    EXPECT_EQ(s.jackpotAmount, 5000);
+    EXPECT_EQ(runOrder(s), Steps{"TypeFinish"});
+    SpinState none = result(R"({"getMoney":0,"getjaskpotMoney":0})");
+    EXPECT_FALSE(none.jackpotWon);
 }
 
 TEST(PresentationQueue, TwoStepEndsInOnePauseAdvanceOnce) {

@@ -45,12 +45,13 @@ protected:
         ZQNotification::removeAll(probe_.get());
         SlotSpinTest::TearDown();
     }
-    // Spins once with `param` as the answer and runs until the queue reaches `step`.
+    // Spins once with `param` as the answer and runs until the queue reaches
+    // `step` (the effect steps before it take seconds of their own).
     void spinTo(const std::string& param, const std::string& step = "TypeGoldShow", const std::string& type = "gameEnd") {
         tapSpin();
         advance(0.6);
         answer(gameEnd("0001", param, type));
-        for (int i = 0; i < 200 && slot->getQueue().current() != step; ++i) runFrames(1);
+        for (int i = 0; i < 800 && slot->getQueue().current() != step; ++i) runFrames(1);
         ASSERT_EQ(slot->getQueue().current(), step);
     }
     static std::string win(int amount, const std::string& lines, const std::string& extra = "") {

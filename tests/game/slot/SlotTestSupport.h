@@ -62,7 +62,7 @@ protected:
                                  const std::string& bets = R"([{"Value":100},{"Value":200},{"Value":500}])") {
         return R"({"WebType":")" + type + R"(","code":"0001","msg":"","param":{"totalMoney":125000,"lineNum":25,)" +
                R"("level":5,"empiricValue":340,"totalLevelValue":1000,"telphoneSum":12,"betNum":)" + bets +
-               R"(,"seatsize":6,"tablesize":103,"resultStr":[{"userCode":"100234","seatsize":1}],"pujaskNum":900,)" +
+               R"(,"seatsize":1,"tablesize":103,"resultStr":[{"userCode":"100234","seatsize":1}],"pujaskNum":900,)" +
                R"("freeCount":0,"goldCards":[{"cardId":5}],"isHaveProp":0)" + extra + "}}";
     }
 

@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/widgets/Timeline.h"
 #include "engine/services/BoxedBool.h"
 #include "engine/services/BoxedInt.h"
+#include "engine/widgets/ImageView.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Text.h"
 #include "game/framework/ZQNotification.h"
@@ -328,25 +326,7 @@ TEST_F(SlotThemeTest, CannonsRestWhenBuiltAndFireThreeVolleysOnlyInPirates) {
 }
 
 TEST_F(SlotThemeTest, ChristmasLightsBlinkWithNeighboursAlternating) {
-    // "christmas" plays on the normal table; its lights (shipped with the win effects) added here.
-    rapidjson::Document layout;
-    layout.Parse(SlotFunction::readByFile("LevelNormal/SlotTable.csb").c_str());
-    ASSERT_TRUE(layout.IsObject());
-    auto& a = layout.GetAllocator();
-    rapidjson::Value lights(rapidjson::kObjectType), children(rapidjson::kArrayType);
-    lights.AddMember("type", "node", a).AddMember("name", "pel_light", a);
-    for (int i = 0; i < 4; ++i) {
-        rapidjson::Value light(rapidjson::kObjectType);
-        light.AddMember("type", "sprite", a).AddMember("texture", "effect/effect_Addlight.png", a);
-        children.PushBack(light, a);
-    }
-    lights.AddMember("children", children, a);
-    layout["root"]["children"].PushBack(lights, a);
-    rapidjson::StringBuffer text;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-    layout.Accept(writer);
-    writeFixture("LevelNormal/SlotTable.csb", text.GetString());
-
+    // "christmas" plays on the normal table, with its "pel_light" row.
     slot = table(roomState(), 11);
     engine::Node* panel = node("pel_light");
     ASSERT_NE(panel, nullptr);
@@ -356,7 +336,9 @@ TEST_F(SlotThemeTest, ChristmasLightsBlinkWithNeighboursAlternating) {
         for (engine::Node* light : panel->getChildren()) out += light->isVisible() ? "1" : "0";
         return out;
     };
-    auto* first = dynamic_cast<engine::Sprite*>(panel->getChildren().front());
+    auto* image = dynamic_cast<engine::ImageView*>(panel->getChildren().front());
+    ASSERT_NE(image, nullptr);
+    engine::Sprite* first = image->getSprite();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getBlendFunc().src, engine::BlendFactor::DstColor);
     EXPECT_EQ(first->getBlendFunc().dst, engine::BlendFactor::One);
@@ -364,8 +346,8 @@ TEST_F(SlotThemeTest, ChristmasLightsBlinkWithNeighboursAlternating) {
     advance(1.0);
     const std::string a2 = shown();
     advance(1.0);
-    EXPECT_EQ(a1, "1010");
-    EXPECT_EQ(a2, "0101");
+    EXPECT_EQ(a1, "101010101010");
+    EXPECT_EQ(a2, "010101010101");
     EXPECT_EQ(shown(), a1);
 }
 

@@ -179,3 +179,32 @@ TEST(Checkhas, StringAsIsNumberAsDecimalElseEmpty) {
 }
 
 } // namespace
+
+namespace {
+
+// The one-pass index finds what the linear lookup finds: the first of a
+// repeated key, nothing for a miss or a prefix, and the same over 32 members
+// (where it falls back to the linear lookup) and for a value that is no object.
+TEST(ReplyReadMembers, FindsWhatTheLinearLookupFinds) {
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i) wide += (i ? "," : "") + std::string("\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    wide += "}";
+    const char* texts[] = {R"({"totalMoney":5,"getMoney":7,"totalMoney":9,"a":1,"b":2,"":3})", wide.c_str(), "[1,2]"};
+    for (const char* text : texts) {
+        rapidjson::Document doc;
+        ASSERT_TRUE(ReplyRead::parse(doc, std::string(text)));
+        const ReplyRead::Members m(doc);
+        for (const char* key : {"totalMoney", "getMoney", "a", "b", "total", "totalMoneyX", "k0", "k39", "k40", "x"}) {
+            const rapidjson::Value* linear = ReplyRead::find(doc, key);
+            EXPECT_EQ(m.find(key, std::strlen(key)), linear) << text << " " << key;
+        }
+    }
+    rapidjson::Document doc;
+    ASSERT_TRUE(ReplyRead::parse(doc, std::string(R"({"totalMoney":"12","viewSet":[1]})")));
+    const ReplyRead::Members m(doc);
+    EXPECT_EQ(ReplyRead::getInt(m, "totalMoney"), 12);
+    EXPECT_EQ(ReplyRead::getArray(m, "viewSet").Size(), 1u);
+    EXPECT_FALSE(ReplyRead::has(m, "getMoney"));
+}
+
+} // namespace

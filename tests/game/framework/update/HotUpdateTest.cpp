@@ -149,6 +149,25 @@ TEST_F(HotUpdate, ACorruptManifestAsksAndItsOkStartsAgain) {
     EXPECT_EQ(ZQMData::getInstance()->ReadXMl("appname"), "Reel Night 1.0.1");
 }
 
+// Nested far past the reader's depth cap, each manifest fails as an unreadable
+// one does; the game stays usable and one OK after the fix goes on.
+TEST_F(HotUpdate, DeeplyNestedManifestsFailAsCorruptOnesAndOkStartsAgain) {
+    // The project manifest first: after its OK the update is installed, and the
+    // version manifest is still read at the next start.
+    for (const char* file : {"hot/project.manifest", "hot/version.manifest"}) {
+        SCOPED_TRACE(file);
+        second.clearRecords();
+        second.setPageFault(file, Fault::of(Fault::Kind::DeepJson));
+        start("changed");
+        ASSERT_TRUE(waitForUpdateDialog());
+        EXPECT_EQ(second.count("hot/assets/chines.xml"), 0);
+        second.clearFaults();
+        ASSERT_TRUE(engine::InputSimulator::tap("btn_ok"));
+        ASSERT_TRUE(waitForLoginView());
+        EXPECT_EQ(ZQMData::getInstance()->ReadXMl("appname"), "Reel Night 1.0.1");
+    }
+}
+
 TEST_F(HotUpdate, AnUnreachableManifestAsksAndItsOkStartsAgain) {
     second.setPageFault("hot/project.manifest", Fault::of(Fault::Kind::Close, 0));
     start("changed");

@@ -135,6 +135,9 @@ const FailureCase kFailures[] = {
     {"NotJson",
      [](testserver::Server& s, LogoPages&) { s.setPageFault("getResourceVer.asp", Fault::of(Fault::Kind::NotJson)); },
      DialogConnectionLost, "", false},
+    {"DeepNesting",
+     [](testserver::Server& s, LogoPages&) { s.setPageFault("getResourceVer.asp", Fault::of(Fault::Kind::DeepJson)); },
+     DialogConnectionLost, "", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Replies, VersionFailure, ::testing::ValuesIn(kFailures),

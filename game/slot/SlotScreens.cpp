@@ -1,0 +1,73 @@
+#include "game/slot/SlotScreens.h"
+
+#include <map>
+#include <set>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/slot/bonus/Fruit.h"
+
+namespace {
+
+std::set<std::string>& reported() {
+    static std::set<std::string> names;
+    return names;
+}
+
+std::map<SlotScreens::Screen, SlotScreens::Factory>& overrides() {
+    static std::map<SlotScreens::Screen, SlotScreens::Factory> table;
+    return table;
+}
+
+engine::ResetHook resetHook(100, [](const engine::EnginePaths&) {
+    reported().clear();
+    overrides().clear();
+});
+
+} // namespace
+
+const char* SlotScreens::className(Screen screen) {
+    switch (screen) {
+    case Screen::UserInfo_Main: return "UserInfo_Main";
+    case Screen::chip_shop: return "chip_shop";
+    case Screen::friendRequest: return "friendRequest";
+    case Screen::InvitFriends_dialog: return "InvitFriends_dialog";
+    case Screen::LaiseeGet: return "LaiseeGet";
+    case Screen::getFreeSpin: return "getFreeSpin";
+    case Screen::act_bannerTips: return "act_bannerTips";
+    case Screen::DailyTaskTips: return "DailyTaskTips";
+    case Screen::DailyTaskLayer: return "DailyTaskLayer";
+    case Screen::leftRank: return "leftRank";
+    case Screen::Fruit: return "Fruit";
+    case Screen::JugGame: return "JugGame";
+    case Screen::BonusGame: return "BonusGame";
+    case Screen::Bonus_select_hero: return "Bonus_select_hero";
+    case Screen::LanternGame: return "LanternGame";
+    }
+    return "?";
+}
+
+engine::Node* SlotScreens::create(Screen screen) { return create(screen, Args{}); }
+
+engine::Node* SlotScreens::create(Screen screen, const Args& args) {
+    auto it = overrides().find(screen);
+    if (it != overrides().end()) return it->second(args);
+    // Each class fills its case here when it is built.
+    switch (screen) {
+    case Screen::Fruit: {
+        const std::string bet = args.texts.size() > 0 ? args.texts[0] : "";
+        const std::string lines = args.texts.size() > 1 ? args.texts[1] : "";
+        return Fruit::create(false, bet, lines, false);
+    }
+    default: {
+        const std::string name = className(screen);
+        if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());
+        return nullptr;
+    }
+    }
+}
+
+void SlotScreens::setFactory(Screen screen, Factory factory) {
+    if (factory) overrides()[screen] = std::move(factory);
+    else overrides().erase(screen);
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+
+// The popups the slot table and its seats open, in one place. A popup whose
+// class is not built yet gives null here and logs "not built yet: <class>"
+// once per run; the caller then adds nothing and runs every other step of its
+// own. Filling a factory in is the only change its class needs on this side.
+class SlotScreens {
+public:
+    enum class Screen {
+        UserInfo_Main,        // player panel: text = user code, number = page kind, room = table code
+        chip_shop,            // gift shop: room = table code, json = the player's record
+        friendRequest,        // texts: head code, name, requester's code
+        InvitFriends_dialog,  // texts: name, user code, head code, "0"
+        LaiseeGet,            // texts: sender, gift code, level, bet, lines
+        getFreeSpin,          // texts: head code, name
+        act_bannerTips,       // texts: name, head code, level name; number = win
+        DailyTaskTips,        // number 0 progress (texts: task name; numbers), 1 reward
+        DailyTaskLayer,
+        leftRank,
+        // The bonus games "N_TOFURIT" opens at the table; texts: bet, lines.
+        Fruit,
+        JugGame,            // "egypt"
+        BonusGame,          // "Pirates"
+        Bonus_select_hero,  // "GWTW"
+        LanternGame,        // "dragon", from the "fruit" step
+    };
+
+    struct Args {
+        std::string text;
+        int number = 0;
+        std::string room;
+        std::string json;
+        std::vector<std::string> texts;
+        std::vector<int> numbers;
+        std::function<void()> callback;  // DailyTaskTips: opens the task list
+    };
+    using Factory = std::function<engine::Node*(const Args&)>;
+
+    static const char* className(Screen screen);
+    // The new popup, or null (logged once) while its class is not built.
+    static engine::Node* create(Screen screen);
+    static engine::Node* create(Screen screen, const Args& args);
+    // Tests put a test-only node in a seam; an empty factory restores the default.
+    static void setFactory(Screen screen, Factory factory);
+};
