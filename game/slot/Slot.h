@@ -43,9 +43,10 @@ class LoadingBar;
 //   Level_vip_act
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler until the in-level menu
-//   treasure map, table chat
-//   prop flights ("TypeFreeMul", "TypePropsChipsEffect") start at the top-left
-//                corner of "pel_self", not yet at propIcon_'s centre
+//   treasure map (the "egypt" button, "TypePuzzle"'s flight), table chat
+//   free-spin award effects at "TypeFinish" (the lights, the own seat's free
+//                effect); "N_TOSETTING", "N_TOHELP", "N_SLOTSHOWSELFDETAIL",
+//                "N_INVITEFRIENDS"; ShowActivityWin/Lose
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 //   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
 //                the "fruit" step goes on
@@ -199,6 +200,8 @@ public:
     engine::Node* getJaskPotText() const { return jackpotLabel_; }
     void ShowPropJackPotEffEct(bool on);
     PropIcon* getPropIcon() const { return propIcon_; }
+    // Where the prop flights start (world): the prop icon's centre.
+    engine::Vec2 propStart() const;
     const JackpotRoll& getJackpotRoll() const { return jackpotRoll_; }
 
     // The themes' mechanics (SlotTheme.cpp).
@@ -292,8 +295,6 @@ private:
     bool runEffect(const std::string& step);
     // The mega-win announcement goes with the table, before another can exist.
     void dropBreak();
-    // Where the prop icon's flights start (world).
-    engine::Vec2 propStart() const;
     // The free-spin labels of the last step.
     void showFreeLabels(bool freeSpinsLeft);
     void typeFinish();

@@ -108,6 +108,11 @@ TEST_F(SlotPropsTest, ThePropIconSitsAtTheOwnSeatsCornerWhileTheRoomSaysSoAndOpe
     EXPECT_EQ(icon->getLocalZOrder(), Slot::kPropIconZ);
     EXPECT_EQ(icon->getPosition(), engine::Vec2(0, seat->getContentSize().height));
     EXPECT_TRUE(icon->isVisible());
+    // The prop flights start at the icon's centre, wherever it stands.
+    icon->setPosition(40, 10);
+    EXPECT_EQ(slot->propStart(), icon->convertToWorldSpace({50, 50}));
+    EXPECT_EQ(slot->propStart(), seat->convertToWorldSpace({40, 10}));
+    icon->setPosition(0, seat->getContentSize().height);
     ASSERT_TRUE(InputSimulator::tap("GProp_btn"));
     runFrames(1);
     size_t lists = 0;
