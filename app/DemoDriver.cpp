@@ -5,8 +5,8 @@
 #include "engine/core/Director.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/scene/Scene.h"
-#include "engine/widgets/Text.h"
 #include "engine/widgets/ScrollView.h"
+#include "engine/widgets/Text.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQLogo.h"
@@ -70,6 +70,13 @@ void printWin(Slot* s, int n) {
     std::printf("step win n=%d lines=%zu counter=%s\n", n, s->getSpin().winLines.size(),
                 counter ? counter->getString().c_str() : "none");
 }
+// The jackpot label as shown, and the pool it rolls towards.
+void printJackpot(Slot* s) {
+    auto* label = dynamic_cast<engine::LabelWidget*>(s->getJaskPotText());
+    std::printf("step jackpot shown=%s pool=%d\n", label ? label->getString().c_str() : "none",
+                s->getJackpotRoll().lastPool());
+}
+
 // After a spin whose queue played effects: those steps, in the order they ran.
 void printEffects(Slot* s, int n) {
     std::string steps;
@@ -195,6 +202,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
              Slot* s = table();
              std::printf("step room join ok level=%d lines=%d chips=%d\n", s->getLevel(), s->getMaxLines(),
                          ZQMData::getInstance()->money);
+             printJackpot(s);
          },
          "no table"});
     for (int i = 1; i <= options_.spins; ++i) addSpin(i);
@@ -234,6 +242,7 @@ void DemoDriver::addSpin(int n) {
              std::printf("step spin n=%d bet=%d win=%d chips=%d%s\n", n, spin.totalBet, spin.winSum, chips,
                          free.c_str());
              printWin(table(), n);
+             if (n == options_.spins) printJackpot(table());
              printEffects(table(), n);
          },
          "the spin did not end"});

@@ -4,8 +4,12 @@
 
 #include "bench/TableBench.h"
 #include "engine/core/Engine.h"
+#include "engine/services/BoxedBool.h"
+#include "game/framework/ZQNotification.h"
 #include "game/slot/PaylineGeometry.h"
+#include "game/slot/Card.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotMachine.h"
 #include "game/slot/ZQAnimation.h"
 
 namespace {
@@ -50,9 +54,36 @@ void BM_NormalTableFrameWithWinLines(benchmark::State& state) {
     ZQAnimation* counter = slot->getWinCounter();
     for (auto _ : state) {
         if (!counter->isCounting()) counter->ShowGetChips(2500, 10000, 10000, [] {});
-        engine::Engine::runFrame(0.025f);
+        TableBench::frames(1);
     }
 }
 BENCHMARK(BM_NormalTableFrameWithWinLines)->Unit(benchmark::kMicrosecond);
+
+// One frame of a "vampire" table in the fall of a pop cascade: all 20 symbol
+// nodes dropping into their rows, the jackpot label rolling and the win
+// particles running. Each fall starts again from a cell above once it lands.
+void BM_VampireTableFrameInAPopFall(benchmark::State& state) {
+    TableBench bench;
+    Slot* slot = bench.open(9);
+    if (!slot) {
+        state.SkipWithError("the table did not build");
+        return;
+    }
+    SlotMachine* machine = slot->getMachine();
+    ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(true));
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 24 == 0) {
+            for (int p = 0; p < ReelModel::kCells; ++p) {
+                Card* card = machine->getCardByPos(p);
+                card->stopAllActions();
+                card->setPositionY(machine->getPosByRowNub(ReelModel::rowOf(p) + 1));
+            }
+            slot->dropCards();
+        }
+        TableBench::frames(1);
+    }
+}
+BENCHMARK(BM_VampireTableFrameInAPopFall)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -2,7 +2,7 @@
 """Writes the reel symbol layouts of the test themes (engine/widgets/LAYOUT.md).
 
 For each theme folder: "<folder>/Card/Card_<code>.csb" for the codes the local
-server sends, the gold form "<folder>/Card/Card_<code>_1.csb", and the cell
+server sends (1 to 11, and 4000 where the server sends it), the gold form "<folder>/Card/Card_<code>_1.csb", and the cell
 effect "<folder>/Card/Card_Effect.csb". Each symbol is a 120 x 120 node with the
 sheet frame "card_<code>.png" ("card_gold_<code>.png" for gold) and a short
 win timeline (a pulse); its length is the win time. Also the card-level tip
@@ -13,8 +13,11 @@ import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FOLDERS = ["LevelNormal", "LevelVampire", "LevelRomanHoliday"]
+FOLDERS = ["LevelNormal", "LevelVampire", "LevelRomanHoliday", "LevelDragon", "LevelEgypt", "LevelPirates",
+           "LevelGWTW"]
 CODES = range(1, 12)
+# The jackpot symbol the server sends in "dragon" and, with the jackpot-chance prop, in "normal".
+EXTRA_CODES = {"LevelNormal": [4000], "LevelDragon": [4000]}
 WIN_FRAMES = 30  # 0.5 s at 60 frames per second
 
 
@@ -47,6 +50,17 @@ def tip():
               "fontSize": 28, "hAlign": "center"}]}]}}
 
 
+def sticky_wild():
+    """The "GWTW" sticky wild laid over a cell: a flash that settles (0.5 s)."""
+    return {
+        "root": {"type": "node", "name": "Card_10001", "size": [120, 120], "anchor": [0.5, 0.5], "children": [
+            {"type": "sprite", "name": "spr_wild", "position": [60, 60], "texture": {"frame": "card_1.png"}}]},
+        "timeline": {"duration": 30, "tracks": [
+            {"node": "spr_wild", "property": "scale", "keys": [
+                {"frame": 0, "value": 1.4}, {"frame": 30, "value": 1}]}]},
+    }
+
+
 def write(path, doc):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -57,10 +71,11 @@ def write(path, doc):
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     for folder in FOLDERS:
-        for code in CODES:
+        for code in list(CODES) + EXTRA_CODES.get(folder, []):
             write(os.path.join(assets, folder, "Card", "Card_%d.csb" % code), symbol("card_%d.png" % code))
             write(os.path.join(assets, folder, "Card", "Card_%d_1.csb" % code), symbol("card_gold_%d.png" % code))
         write(os.path.join(assets, folder, "Card", "Card_Effect.csb"), effect())
+    write(os.path.join(assets, "LevelGWTW", "Card", "Card_10001.csb"), sticky_wild())
     write(os.path.join(assets, "csDialog", "csDialog_female.csb"), tip())
 
 

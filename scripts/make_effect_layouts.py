@@ -4,6 +4,7 @@
 assets/ChipsStack_0.csb: the falling chip stack of the win counter.
 assets/GProps/GProps.csb, GPropsItem.csb: the props list and one of its rows.
 assets/GProps/Props_<type>.csb: the prop icons, types 0 to 5 (no file for others).
+assets/GProps/GPropIcon.csb: the table's prop badge with its pulse (frames 1 to 36).
 assets/effect/U*Ef.csb: the short effects over a table seat's head picture.
 assets/LevelPirates/PiratesUser.csb, Connon_ani_{B,P,O}.csb: the seat and cannon timelines.
 assets/give_gift/gift_<code>{_pel,_get_ani,}.csb: a gift's flight, arrival and seat
@@ -61,6 +62,19 @@ def props_item():
 def prop_icon(kind):
     return {"root": {"type": "node", "name": "Props_%d" % kind, "children": [
         {"type": "sprite", "name": "spr_icon", "texture": "GProps/prop_%d.png" % kind}]}}
+
+
+def prop_badge():
+    root = {"type": "node", "name": "GPropIcon", "size": [100, 100], "anchor": [0.5, 0.5], "children": [
+        {"type": "sprite", "name": "img_glow", "position": [50, 50], "texture": "GProps/prop_glow.png"},
+        {"type": "sprite", "name": "GProps_show", "position": [50, 50], "texture": "GProps/prop_empty.png"},
+        {"type": "node", "name": "pel_icon", "position": [50, 50], "size": [100, 100], "anchor": [0.5, 0.5]},
+        {"type": "panel", "name": "GProp_btn", "size": [100, 100], "touchEnabled": True, "swallowTouches": True},
+    ]}
+    glow = {"node": "img_glow", "property": "opacity",
+            "keys": [{"frame": 0, "value": 0}, {"frame": 1, "value": 60}, {"frame": 18, "value": 255},
+                     {"frame": 36, "value": 60}]}
+    return {"root": root, "timeline": {"duration": 40, "tracks": [glow]}}
 
 
 # --- table seats ---
@@ -131,6 +145,7 @@ def main():
     write(os.path.join(assets, "ChipsStack_0.csb"), chips_stack())
     write(os.path.join(assets, "GProps", "GProps.csb"), props_list())
     write(os.path.join(assets, "GProps", "GPropsItem.csb"), props_item())
+    write(os.path.join(assets, "GProps", "GPropIcon.csb"), prop_badge())
     for kind in PROP_TYPES:
         write(os.path.join(assets, "GProps", "Props_%d.csb" % kind), prop_icon(kind))
     icon = {"type": "node", "name": "iconPel", "position": [60, 60], "size": [80, 80]}

@@ -54,6 +54,38 @@ def spin_face(count_name):
     ]
 
 
+def jackpot_label(folder):
+    # One theme shows the jackpot in a bitmap font, so the table's second lookup runs too.
+    if folder == "LevelEgypt":
+        return {"type": "bitmap_text", "name": "fnt_jackpot", "position": [360, 960], "text": "0", "fnt": "nub1.fnt"}
+    return text("lbl_jackpot", [360, 960], "0", 36)
+
+
+# --- theme pieces of the table (win particles everywhere; per theme below) ---
+def theme_nodes(folder):
+    nodes = [{"type": "node", "name": "pel_win_effect", "position": [360, 700], "children": [
+        {"type": "particle", "name": "win_particle", "file": "effect/particle_jackpot_fire.plist"}]}]
+    if folder == "LevelGWTW":
+        nodes.append({"type": "node", "name": "background", "size": [720, 1280], "z": -1, "children": [
+            {"type": "node", "name": "effect_panel", "size": [720, 1280]}]})
+    if folder == "LevelPirates":
+        # Nearer the root than the seats' own cannon panels, so the search by name finds this one.
+        nodes.append({"type": "node", "name": "Panel_cannon", "position": [0, 940], "children": [
+            {"type": "node", "name": "cannon_%d" % i, "position": [90 + i * 180, 0]} for i in range(4)]})
+    if folder == "LevelDragon":
+        nodes += [
+            text("dragon_jackpot_lbl", [360, 1080], "0/0", 28),
+            {"type": "loading_bar", "name": "dragon_jackpot_progress", "position": [360, 1040],
+             "texture": "LevelDownload/bar.png", "percent": 0},
+            {"type": "sprite", "name": "dragon_fish", "position": [600, 1060], "texture": "SlotTable/bet_icon.png"},
+            {"type": "panel", "name": "Jackpot_panel", "position": [200, 1000], "size": [320, 120],
+             "touchEnabled": True, "children": [
+                 {"type": "sprite", "name": "light_%d" % i, "position": [40 + i * 80, 60],
+                  "texture": "effect/effect_Addlight.png"} for i in range(4)]},
+            {"type": "image", "name": "jackpot_rule", "position": [360, 880], "texture": "csDialog/dialog_panel.png",
+             "children": [text("txt_jackpot_rule", [280, 150], "", 24)]},
+        ]
+    return nodes
 def effect_panels(folder):
     """Behind and in front of the table: the moon's window-sized panel (vampire only), the free-spin light row."""
     spots = [(60 + 120 * i, 940) for i in range(6)] + [(660 - 120 * i, 490) for i in range(6)]
@@ -127,12 +159,12 @@ def table(folder):
             button("btn_line", [300, 300], "SlotTable/btn_line.png", [text("lbl_nub", [70, 30], "0")]),
             text("lbl_betNum", [210, 380], "0", 30),
             button("btn_menu_btn", [60, 1230], "SlotTable/btn_menu.png"),
-            text("lbl_jackpot", [360, 960], "0", 36),
+            jackpot_label(folder),
             button("btn_start", [560, 300], "SlotTable/btn_start.png", spin_face("lbl_free_count")),
             button("btn_stop", [560, 300], "SlotTable/btn_stop.png", spin_face("lbl_free_count")),
             button("Btn_guess", [560, 420], "SlotTable/btn_guess.png"),
             {"type": "panel", "name": "pel_notice", "position": [0, 200], "size": [720, 60]},
-        ] + in_front}
+        ] + in_front + theme_nodes(folder)}
     timeline = {
         "duration": 60,
         "tracks": [{"node": "img_Bet_icon", "property": "scale",

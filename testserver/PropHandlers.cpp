@@ -137,7 +137,7 @@ void PropHandlers::onList(SocketPeer& peer, const rapidjson::Document& frame) {
 }
 
 void PropHandlers::onOpen(SocketPeer& peer, const rapidjson::Document& frame) {
-    std::string answer;
+    std::string answer, pushed;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         record(frame);
@@ -169,9 +169,30 @@ void PropHandlers::onOpen(SocketPeer& peer, const rapidjson::Document& frame) {
             w.EndObject();
             const std::string param = b.GetString();
             answer = reply("OpenProp", "0001", "", shape_ == Shape::NoParam ? nullptr : &param);
+            pushed = propState(type);
         }
     }
     peer.send(answer);
+    if (!pushed.empty()) peer.send(pushed);
+}
+
+std::string PropHandlers::propState(int type) {
+    rapidjson::StringBuffer b;
+    Writer w(b);
+    w.StartObject();
+    w.Key("propState");
+    w.Int(type < 0 ? 0 : 1);
+    if (type >= 0) {
+        w.Key("propType");
+        w.Int(type);
+        if (type == 4) {
+            w.Key("other");
+            w.Int(3);
+        }
+    }
+    w.EndObject();
+    const std::string param = b.GetString();
+    return reply("effects_PropState", "0001", "", &param);
 }
 
 } // namespace testserver

@@ -42,6 +42,11 @@ public:
     // The type in use, -1 for none; a test may switch it off.
     int inUse(const std::string& userCode) const;
     void clearInUse(const std::string& userCode);
+    // The room push "effects_PropState" for a prop switched on (`type`, with
+    // "other" 3 for the jackpot multiplier, type 4) or, with -1, for one that
+    // ended ({"propState":0}). A successful "OpenProp" is followed by it; tests
+    // send it on demand through Server::sendToSockets.
+    static std::string propState(int type);
     // Frames received, as compact JSON, in order.
     std::vector<std::string> frames() const;
 

@@ -43,6 +43,11 @@ void SlotRoom::setGoldCards(std::vector<int> cards) {
     goldCards_ = std::move(cards);
 }
 
+void SlotRoom::setPropOn(std::function<bool(const std::string&)> on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    propOn_ = std::move(on);
+}
+
 int SlotRoom::answered() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return answered_;
@@ -296,9 +301,11 @@ std::string SlotRoom::enterFrame(const std::string& userCode, const std::string&
 std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long balance) const {
     const bool single = join.kind == "1";
     std::vector<int> gold;
+    std::function<bool(const std::string&)> propOn;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         gold = goldCards_;
+        propOn = propOn_;
     }
     rapidjson::StringBuffer buf;
     Writer w(buf);
@@ -383,12 +390,17 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
         }
         w.EndArray();
         w.Key("isHaveProp");
-        w.Int(0);
+        w.Int(propOn && propOn(join.userCode) ? 1 : 0);
+        // The themes' own values: the "dragon" lantern meter (level 5), the "egypt" map (level 6).
+        if (!single && level == 5) {
+            w.Key("loongjackpotNum");
+            w.Int(7);
+            w.Key("loongjackpotNumMax");
+            w.Int(10);
+        }
         if (!single && level == 6) {
-            // The treasure map of the "egypt" Multi level: map 1, half of it owned.
-            for (const auto& [key, value] :
-                 {std::pair<const char*, int>{"puzzleLevel", 1}, {"puzzleSum", 3}, {"puzzleSumMax", 6},
-                  {"puzzleMoney", 50000}}) {
+            for (auto [key, value] : {std::pair<const char*, int>{"puzzleLevel", 1}, {"puzzleSum", 3},
+                                      {"puzzleSumMax", 6}, {"puzzleMoney", 50000}}) {
                 w.Key(key);
                 w.Int(value);
             }

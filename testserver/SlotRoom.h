@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -52,6 +53,8 @@ public:
     void setGoldCards(std::vector<int> cards);
     // Joins answered so far (faults included).
     int answered() const;
+    // Whether the player has a prop on: the room state's "isHaveProp" (default: none).
+    void setPropOn(std::function<bool(const std::string& userCode)> on);
 
     // What the table shows of a player (defaults: "guest<code>", head "1", VIP 0).
     struct Profile {
@@ -114,6 +117,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<Join> faults_;
     std::vector<int> goldCards_{5};
+    std::function<bool(const std::string&)> propOn_;
     int answered_ = 0;
     std::deque<Table> tables_;
     int nextTable_ = 1;

@@ -77,6 +77,15 @@ Outcome draw(Kind kind, std::mt19937& rng, long long total, int cells) {
         o.winCells = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12};
         o.win = total * 2;
         break;
+    case Kind::Lanterns:
+        o.view[6] = other(o.view[5]);
+        o.view[2] = o.view[7] = 4000;
+        break;
+    case Kind::BigCard:
+        o.view[6] = other(o.view[5]);
+        o.view[1] = o.view[6] = o.view[11] = 7;
+        o.view[5] = o.view[7] = 1;
+        break;
     case Kind::FreeSpins:
     case Kind::FreeRetrigger:
         o.view[6] = other(o.view[5]);
@@ -160,20 +169,63 @@ std::string envelope(const std::string& type, const std::string& code, const std
     return b.GetString();
 }
 
-// One step of a cascade: the cells that won are replaced by new symbols.
-std::string cascadeFrame(const Outcome& o, long long totalMoney, const std::string& level, bool single) {
+// --- cascades: what the client's pop and shift animations leave on the reels ---
+struct CascadeStep {
+    std::vector<int> after;                       // the grid once the animation has ended
+    std::vector<std::pair<int, int>> newView;     // (position, code) shown by the refilled nodes
+};
+
+// Pop: in each column the popped nodes move to the top slots (rows 4 - n to 3)
+// and show new codes; the others keep their order below them.
+CascadeStep popStep(const std::vector<int>& grid, const std::vector<int>& cells) {
+    CascadeStep step{grid, {}};
+    for (int c = 0; c < 5; ++c) {
+        std::vector<int> kept;
+        int popped = 0;
+        for (int r = 0; r < 4; ++r) {
+            if (std::find(cells.begin(), cells.end(), r * 5 + c) != cells.end()) ++popped;
+            else kept.push_back(grid[r * 5 + c]);
+        }
+        for (int r = 0; r < 4; ++r) {
+            if (r < 4 - popped) {
+                step.after[r * 5 + c] = kept[r];
+                continue;
+            }
+            const int code = other(grid[r * 5 + c]);
+            step.after[r * 5 + c] = code;
+            step.newView.emplace_back(r * 5 + c, code);
+        }
+    }
+    return step;
+}
+
+// Shift: every column moves right; column 4 wraps into column 0 with new codes.
+CascadeStep shiftStep(const std::vector<int>& grid) {
+    CascadeStep step{grid, {}};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 1; c < 5; ++c) step.after[r * 5 + c] = grid[r * 5 + c - 1];
+        const int code = other(grid[r * 5 + 4]);
+        step.after[r * 5] = code;
+        step.newView.emplace_back(r * 5, code);
+    }
+    return step;
+}
+
+// One answer of a chain: this grid and its win, and the symbols its animation brings.
+std::string cascadeFrame(const Outcome& o, const CascadeStep& step, long long totalMoney, const std::string& level,
+                         bool single) {
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
     writeCommon(w, o, totalMoney, poolOf(level));
     w.Key("newView");
     w.StartArray();
-    for (int p : o.winCells) {
+    for (const auto& [p, code] : step.newView) {
         w.StartObject();
         w.Key("Point");
         w.Int(p);
         w.Key("value");
-        w.Int(other(o.view[p]));
+        w.Int(code);
         w.EndObject();
     }
     w.EndArray();
@@ -213,6 +265,11 @@ void SpinHandlers::setBets(std::vector<long long> bets, int maxLines) {
 void SpinHandlers::setCascadeLevels(std::set<std::string> levels) {
     std::lock_guard<std::mutex> lock(mutex_);
     cascadeLevels_ = std::move(levels);
+}
+
+void SpinHandlers::setShiftLevels(std::set<std::string> levels) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shiftLevels_ = std::move(levels);
 }
 
 void SpinHandlers::setPropInUse(std::function<int(const std::string& userCode)> inUse) {
@@ -290,6 +347,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const bool betOk = numbers && std::find(bets_.begin(), bets_.end(), bet) != bets_.end() && lines >= 1 &&
                        lines <= maxLines_;
     const bool cascadeLevel = cascadeLevels_.count(join.level) > 0;
+    const bool shiftLevel = shiftLevels_.count(join.level) > 0;
     std::mt19937 rng(seed_++);
     const int freeLeft = free_[join.userCode];
     const auto chipsBonus = chipsBonus_;
@@ -344,12 +402,15 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         chain.bet = bet;
         chain.lines = lines;
         chain.single = single;
+        chain.shift = shiftLevel;
+        const CascadeStep step = shiftLevel ? shiftStep(o.view) : popStep(o.view, o.winCells);
+        chain.grid = step.after;
         chain.bonusCount = result.kind == Kind::BonusChain ? result.bonusCount : 0;
         {
             std::lock_guard<std::mutex> g(mutex_);
             chains_[peer.id()] = chain;
         }
-        peer.send(cascadeFrame(o, balance, join.level, single));
+        peer.send(cascadeFrame(o, step, balance, join.level, single));
         return;
     }
 
@@ -413,6 +474,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         w.Key("goldcardMoney");
         w.Int64(o.goldMoney);
     }
+    writeTheme(w, result, o.view, join.userCode);
     if (result.kind == Kind::Bonus && result.bonusCount > 0) {
         w.Key("hadRoulCount");
         w.Int(result.bonusCount);
@@ -450,6 +512,62 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     tellObserver(join.userCode, balance, currentFree > 0 ? 8 : o.win >= 5 * total ? 2 : 0, o.win);
 }
 
+void SpinHandlers::writeTheme(rapidjson::Writer<rapidjson::StringBuffer>& w, const Result& result,
+                              const std::vector<int>& view, const std::string& userCode) {
+    auto point = [&w](const char* key, int p) {
+        w.StartObject();
+        w.Key(key);
+        w.Int(p);
+        w.EndObject();
+    };
+    switch (result.kind) {
+    case Kind::Lanterns: {
+        const int max = result.fault ? 0 : 10;
+        int value;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            int& meter = lanterns_[userCode];
+            if (max > 0 && meter >= max) meter = 0;  // full last time: from 0 again
+            for (int p = 0; p < 15; ++p) meter += view[p] == 4000 ? 1 : 0;
+            value = meter;
+        }
+        w.Key("loongjackpotNum");
+        w.Int(value);
+        w.Key("loongjackpotNumMax");
+        w.Int(max);
+        break;
+    }
+    case Kind::Wilds:
+        w.Key("wildSet");
+        w.StartArray();
+        if (result.fault) point("point", 99);
+        point("point", 7);
+        if (result.fault) point("point", 7);
+        w.EndArray();
+        break;
+    case Kind::BigCard:
+        w.Key("bigCardStr");
+        w.StartArray();
+        point("cardPoint", result.fault ? -1 : 11);
+        w.EndArray();
+        break;
+    case Kind::Puzzle:
+        w.Key("puzzlePoint");
+        w.Int(result.fault ? 20 : 7);
+        w.Key("puzzleSum");
+        w.Int(4);
+        break;
+    default:
+        // Sticky wilds last while the server lists them: any other answer lists none.
+        if (result.kind != Kind::Wilds) {
+            w.Key("wildSet");
+            w.StartArray();
+            w.EndArray();
+        }
+        break;
+    }
+}
+
 void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame) {
     (void)frame;
     const JoinInfo& join = peer.join();
@@ -464,14 +582,18 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
     std::mt19937 rng(1000u + static_cast<unsigned>(cascadeRequests()) * 31u);
     const long long total = chain.bet * chain.lines;
     if (chain.stepsLeft > 0) {
+        // The reels as the last animation left them, winning on line 1 again.
         Outcome o = draw(Kind::ThreeCells, rng, total, 20);
+        o.view = chain.grid;
+        const CascadeStep step = chain.shift ? shiftStep(o.view) : popStep(o.view, o.winCells);
         {
             std::lock_guard<std::mutex> g(mutex_);
             Chain& c = chains_[peer.id()];
             c.won += o.win;
             --c.stepsLeft;
+            c.grid = step.after;
         }
-        peer.send(cascadeFrame(o, chain.afterBet, join.level, chain.single));
+        peer.send(cascadeFrame(o, step, chain.afterBet, join.level, chain.single));
         return;
     }
     {
@@ -481,6 +603,7 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
     const long long finalBalance = chain.afterBet + chain.won;
     server_.setBalance(join.userCode, finalBalance);
     Outcome o = draw(Kind::Loss, rng, total, 20);
+    o.view = chain.grid;
     o.win = 0;
     rapidjson::StringBuffer b;
     Writer w(b);

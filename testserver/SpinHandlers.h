@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "testserver/Server.h"
 
 namespace testserver {
@@ -42,6 +45,12 @@ public:
             Multiplier,   // line 1 over 5,6,7 with "lSMultiple" 3 and "newgetMoney" 3 x the win (credited)
             GoldCard,     // line 1 over 5,6,7 with "goldcardMoney" 5000 (credited with the win)
             OddLines,     // "lineNo" 0 and 26, and a line of six positions
+            // The themes' results (no line won); with `fault` their faulty forms.
+            Lanterns,     // symbols 4000 at 2 and 7 raise the player's lantern meter (maximum 10;
+                          // fault: 0), sent as "loongjackpotNum"/"loongjackpotNumMax"
+            Wilds,        // "wildSet" [{"point":7}] (fault: 99 and a doubled 7)
+            BigCard,      // code 7 stacked in column 1 with "bigCardStr" [{"cardPoint":11}] (fault: -1)
+            Puzzle,       // "puzzlePoint" 7 with "puzzleSum" 4 (fault: point 20)
             Bonus,        // a losing "gameEnd" with "hadRoulCount" `bonusCount`: a wheel bonus is awarded
             BonusChain,   // a cascade chain whose closing "gameEnd" carries "hadRoulCount" and a "bonusView" line
             Jackpot,      // five of a kind on line 1 with the jackpot (kJackpot), the pool reset
@@ -65,6 +74,7 @@ public:
         std::string code;
         bool withTotalMoney = false;
         int steps = 3;
+        bool fault = false;
         int bonusCount = 0;
     };
     // Told (user code, level, bet, lines, spins) when an answer awards a wheel bonus.
@@ -85,8 +95,13 @@ public:
     void push(Result result);
     // Bets of the room (default 100, 200, 500) and its maximum lines.
     void setBets(std::vector<long long> bets, int maxLines = kLines);
-    // Levels whose wins cascade (default "9", the vampire level).
+    // Levels whose wins cascade (default "9" and "13", the vampire and pirate
+    // levels). Each answer's "newView" names the cells the client's animation
+    // refills, and the next answer's "viewSet" is the grid it leaves: popped
+    // cells refill the top of their column, or in the shift levels (default
+    // "13") every column moves right and column 4 wraps into column 0.
     void setCascadeLevels(std::set<std::string> levels);
+    void setShiftLevels(std::set<std::string> levels);
     void setFreeSpins(const std::string& userCode, int count);
     int freeSpins(const std::string& userCode) const;
     // Whether the player has the chips bonus (prop 0) in use: winning answers
@@ -112,18 +127,24 @@ private:
         int stepsLeft = 0;
         long long bet = 0, lines = 0;
         bool single = false;
+        bool shift = false;
+        std::vector<int> grid;  // the reels after the last answer's animation
         int bonusCount = 0;
     };
     explicit SpinHandlers(Server& server) : server_(server) {}
     void onStart(SocketPeer& peer, const rapidjson::Document& frame);
     void onCascade(SocketPeer& peer, const rapidjson::Document& frame);
+    // The theme keys of a scripted result in a "gameEnd".
+    void writeTheme(rapidjson::Writer<rapidjson::StringBuffer>& w, const Result& result, const std::vector<int>& view,
+                    const std::string& userCode);
 
     Server& server_;
     mutable std::mutex mutex_;
     std::deque<Result> script_;
     std::vector<long long> bets_{100, 200, 500};
     int maxLines_ = kLines;
-    std::set<std::string> cascadeLevels_{"9"};
+    std::set<std::string> cascadeLevels_{"9", "13"};
+    std::set<std::string> shiftLevels_{"13"};
     std::map<std::string, int> free_;
     std::map<std::string, long long> freeWon_;
     std::map<unsigned, Chain> chains_;
@@ -134,6 +155,7 @@ private:
     int spins_ = 0;
     int cascadeRequests_ = 0;
     std::function<bool(const std::string&)> chipsBonus_;
+    std::map<std::string, int> lanterns_;
     BonusAward bonusAward_;
     int bonusEvery_ = 0;
     int bonusEveryCount_ = 2;

@@ -27,6 +27,7 @@
 #include "game/framework/net/ReplyRead.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/framework/net/wsController.h"
+#include "game/slot/CachedAnimation.h"
 #include "game/slot/LevData.h"
 #include "game/slot/RedMoon.h"
 #include "game/slot/RoomPath.h"
@@ -46,36 +47,6 @@ constexpr int kPressTag = 1;
 constexpr int kWobbleTag = 3;
 constexpr const char* kHoldKey = "AutomaticRoll";
 constexpr const char* kFreestartKey = "Freestart";
-
-// Sheet, animation name, frame pattern, frame count, seconds per frame.
-struct CachedAnimation {
-    const char* sheet;
-    const char* name;
-    const char* pattern;
-    int frames;
-    float delay;
-};
-
-void buildAnimation(const CachedAnimation& a) {
-    auto& frames = engine::SpriteFrameCache::instance();
-    std::vector<engine::SpriteFrame*> list;
-    char name[128];
-    for (int i = 0; i < a.frames; ++i) {
-        std::snprintf(name, sizeof name, a.pattern, i);
-        if (engine::SpriteFrame* f = frames.getSpriteFrameByName(name)) list.push_back(f);
-    }
-    if (list.empty()) return;
-    engine::AnimationCache::instance().addAnimation(engine::Animation::create(list, a.delay, 1), a.name);
-}
-
-// Added only when its first frame is not cached yet.
-void addOnce(const CachedAnimation& a) {
-    char first[128];
-    std::snprintf(first, sizeof first, a.pattern, 0);
-    if (engine::SpriteFrameCache::instance().getSpriteFrameByName(first)) return;
-    engine::SpriteFrameCache::instance().addSpriteFramesWithFile(a.sheet);
-    buildAnimation(a);
-}
 
 Widget* widgetIn(engine::Node* root, const char* name) {
     return dynamic_cast<Widget*>(SlotFunction::seekNodeByName(root, name));
@@ -116,21 +87,26 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     ZQNotification::add(this, &Slot::MSG_FreeRollEnable, "N_FREEROLLENABLE");
     ZQNotification::add(this, &Slot::MSG_ListCallback, "N_SLOTFINISHCALLBACK");
     ZQNotification::add(this, &Slot::MSG_ShowCardWin, "N_SHOWCARDWINARRAY");
+    ZQNotification::add(this, &Slot::MSG_setJACKPOT, "N_JACKPOT");
+    ZQNotification::add(this, &Slot::MSG_showJackpoteffect, "N_SLOTJACKPOTEFFECT");
+    ZQNotification::add(this, &Slot::MSG_ShowblueFire, "N_SLOTPANELFIRE");
+    ZQNotification::add(this, &Slot::MSG_SETFREE, "N_SETFREE");
+    ZQNotification::add(this, &Slot::MSG_ShowUserEffect, "N_SLOTUSEREFFECT");
     addSeatObservers();
     ZQNotification::add(this, &Slot::MSG_ShowFruit, "N_TOFURIT");
 
     auto& frames = engine::SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("effect/cardeffect.plist");
     frames.addSpriteFramesWithFile("effect/card_Pop.plist");
-    buildAnimation({"effect/cardeffect.plist", "cardeffect", "lzhr_%d.png", 40, 0.03f});
-    buildAnimation({"effect/card_Pop.plist", "card_Pop", "card_Pop_%d.png", 7, 0.07f});
-    addOnce({"effect/up.plist", "user_up_light", "up_light_%d.png", 23, 0.1f});
+    CachedAnimation{"effect/cardeffect.plist", "cardeffect", "lzhr_%d.png", 40, 0.03f}.build();
+    CachedAnimation{"effect/card_Pop.plist", "card_Pop", "card_Pop_%d.png", 7, 0.07f}.build();
+    CachedAnimation{"effect/up.plist", "user_up_light", "up_light_%d.png", 23, 0.1f}.addOnce();
     const std::string tag = JsonData::getInstance()->getTag(level, type);
     if (tag == JsonData::LevelType_romanholiday) {
-        addOnce({"effect/haloeffect.plist", "haloeffect", "haloeffect_%d.png", 18, 0.05f});
-        addOnce({"effect/ripple_effect.plist", "ripple_effect", "effect_ripple_%d.png", 20, 0.1f});
-        addOnce({"LevelRomanHoliday/roman_big_flower.plist", "roman_big_flower", "roman_bigwin_flower_%d.png", 29,
-                 0.05f});
+        CachedAnimation{"effect/haloeffect.plist", "haloeffect", "haloeffect_%d.png", 18, 0.05f}.addOnce();
+        CachedAnimation{"effect/ripple_effect.plist", "ripple_effect", "effect_ripple_%d.png", 20, 0.1f}.addOnce();
+        CachedAnimation{"LevelRomanHoliday/roman_big_flower.plist", "roman_big_flower", "roman_bigwin_flower_%d.png", 29,
+                 0.05f}.addOnce();
     }
 
     AppStatistics::send(type == ZQMData::Multi ? 23 : 22, std::to_string(level).c_str());
@@ -248,7 +224,7 @@ void Slot::LoadRes() {
 
     userPanel_ = SlotFunction::seekNodeByName(root_, "Pel_user");
     selfPanel_ = SlotFunction::seekNodeByName(userPanel_, "pel_self");
-    // propIcon_ (visible with "isHaveProp") is a seam.
+    loadPropIcon();
     ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(false));
 
     betButton_ = widgetIn(root_, "btn_bet");
@@ -266,7 +242,8 @@ void Slot::LoadRes() {
     lines_ = maxLines_;
     updateBetLabels();
 
-    // "btn_menu_btn" gets its handler with the in-level menu; jackpot labels with the jackpot.
+    // "btn_menu_btn" gets its handler with the in-level menu.
+    loadJackpotLabel();
     startButton_ = widgetIn(root_, "btn_start");
     stopButton_ = widgetIn(root_, "btn_stop");
     guessButton_ = widgetIn(root_, "Btn_guess");
@@ -297,7 +274,8 @@ void Slot::LoadRes() {
         queue_.push("TypeFinish");
         ZQNotification::post("N_SLOTFINISHCALLBACK");
     }
-    // Lantern meter ("dragon"), treasure-map button ("egypt"): theme mechanics.
+    loadLantern();
+    // Treasure-map button ("egypt"): with the treasure map.
 }
 
 void Slot::setLabelNub(engine::Node* label, int value, int mode) {
@@ -487,7 +465,7 @@ void Slot::onEnterTransitionDidFinish() {
     }
     if (auto* panel = dynamic_cast<engine::Layout*>(slotPanel_))
         panel->setClippingType(engine::Layout::ClippingType::Scissor);
-    // "christmas" lights: their own feature.
+    startLights();
 }
 
 void Slot::onExit() {

@@ -7,6 +7,7 @@
 #include "engine/widgets/Widget.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/wsDelegate.h"
+#include "game/slot/JackpotRoll.h"
 #include "game/slot/PresentationQueue.h"
 #include "game/slot/RoomState.h"
 #include "game/slot/SpinState.h"
@@ -25,27 +26,27 @@ class SlotUserPel;
 class Customs_Wall;
 class PropIcon;
 class cs_select_panel;
+namespace engine {
+class LoadingBar;
+}
 
 // The slot table: one layer per level, built from the room state of the join
 // answer, with the bet, line, spin/stop and double-up controls, the entry
 // animation, leaving the level and rejoining after a lost socket.
 //
 // Open seams (each filled by the class or step named; nothing stands in):
-//   showEndAni        the cascade animation: "vampire" and "Pirates" send the
-//                next step at once (the reels keep the landed symbols)
 //   queue steps whose effects belong to later features do their bookkeeping
-//   and continue (SlotSpin.cpp lists them); showBigCard adds nothing yet
+//   and continue (SlotSpin.cpp lists them)
 //   SlotScreens  the popups of the seats, the wall and its queues, and the
 //                bonus games but the wheel (its list)
-//   getJaskPotText    null until the jackpot label (the seats do not show it)
 //   "N_Experience"    the experience prop's flight to the own seat
 //   Level_vip_act
-//   propIcon_    PropIcon, the one opener of showPropLayer
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler until the in-level menu
-//   jackpot labels, lantern meter, treasure map, lights, table chat
-//   prop flights ("TypeFreeMul", "TypePropsChipsEffect") start at the top-left
-//                corner of "pel_self", where propIcon_ will stand
+//   treasure map (the "egypt" button, "TypePuzzle"'s flight), table chat
+//   free-spin award effects at "TypeFinish" (the lights, the own seat's free
+//                effect); "N_TOSETTING", "N_TOHELP", "N_SLOTSHOWSELFDETAIL",
+//                "N_INVITEFRIENDS"; ShowActivityWin/Lose
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 //   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
 //                the "fruit" step goes on
@@ -55,11 +56,16 @@ class cs_select_panel;
 // wall of the other players (SlotSeats.cpp), the bonus wheel (Fruit at
 // kBonusGameZ, SlotBonus.cpp), the win and feature effects of the queue steps
 // and the mega-win announcement (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
-// and the red moon (RedMoon on "pel_redmoon").
+// the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
+// prop icon (PropIcon on "pel_self", the props list's opener; SlotProps.cpp),
+// the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
+// free-spin background, the blue fire, the win particles, the cannons and the
+// "christmas" lights (on the layout's "pel_light"; SlotTheme.cpp).
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
-// "N_SHOWCARDWINARRAY", "N_TOFURIT" and the seat's "N_SETMONEY", "N_SETNAME",
-// "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE"; the others arrive with
-// their handlers.
+// "N_SHOWCARDWINARRAY", "N_TOFURIT", the seat's "N_SETMONEY", "N_SETNAME",
+// "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE", and "N_JACKPOT",
+// "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE", "N_SETFREE", "N_SLOTUSEREFFECT";
+// the others arrive with their handlers.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -186,6 +192,44 @@ public:
     DrawLines* getDrawLines() const { return drawLines_; }
     size_t getLineIndex() const { return lineIndex_; }
 
+    // The jackpot label and the prop on (SlotProps.cpp).
+    static constexpr int kPropIconZ = 1;
+    static constexpr const char* kJackpotPropEffect = "jackpotPropEffect";
+    void MSG_setJACKPOT(engine::Ref* object);
+    void runlabel(float dt);
+    engine::Node* getJaskPotText() const { return jackpotLabel_; }
+    void ShowPropJackPotEffEct(bool on);
+    PropIcon* getPropIcon() const { return propIcon_; }
+    // Where the prop flights start (world): the prop icon's centre.
+    engine::Vec2 propStart() const;
+    const JackpotRoll& getJackpotRoll() const { return jackpotRoll_; }
+
+    // The themes' mechanics (SlotTheme.cpp).
+    static constexpr int kWildLayerTag = 187;
+    static constexpr int kWildLayerZ = 2;
+    static constexpr int kLanternFireTag = 184;
+    static constexpr int kLanternFireZ = 2;
+    static constexpr int kLanternCopyZ = 3;
+    void ShowPop();
+    void CardPopFinish(float dt);
+    void cardPopDown();
+    void cardRefresh();
+    // The fall alone: every node more than 10 points from its row's centre drops into it.
+    void dropCards();
+    void ShowSlotToRight();
+    void CardToRight();
+    void CardToRightReload();
+    void CardToRightCallback(engine::Ref* sender);
+    void UploadDragonJackpot();
+    void ShowFreeEffect(bool on);
+    void MSG_ShowblueFire(engine::Ref* object);
+    void MSG_showJackpoteffect(engine::Ref* object);
+    void MSG_SETFREE(engine::Ref* object);
+    // "N_SLOTUSEREFFECT": cannons in "Pirates" (0 at rest, otherwise three volleys).
+    static constexpr int kCannonTag = 1;
+    void MSG_ShowUserEffect(engine::Ref* object);
+    void CannonFire(engine::Node* panel, int form, std::string file);
+    bool isFreeEffectOn() const { return freeEffectOn_; }
     // --- seats, the wall and the popups it opens (SlotSeats.cpp) ---
     static constexpr int kRequestZ = 6;
     static constexpr int kLaiseeTag = 179;
@@ -202,8 +246,6 @@ public:
     bool ShowGetFreeSpin(const std::string& head, const std::string& name);
     void ShowGftShop(const rapidjson::Value& player);
     void ShowAttention();
-    // The jackpot label for the seats; none until the jackpot label exists.
-    engine::Node* getJaskPotText() const { return nullptr; }
     void SelfClickCallback(engine::Ref* sender);
     void MSG_setMoney(engine::Ref* object);
     void MSG_setName(engine::Ref* object);
@@ -253,8 +295,6 @@ private:
     bool runEffect(const std::string& step);
     // The mega-win announcement goes with the table, before another can exist.
     void dropBreak();
-    // Where the prop icon's flights start (world).
-    engine::Vec2 propStart() const;
     // The free-spin labels of the last step.
     void showFreeLabels(bool freeSpinsLeft);
     void typeFinish();
@@ -262,6 +302,21 @@ private:
     void showFailureDialog();
     void SetExperience();
     std::string theme() const;
+    // SlotProps.cpp
+    void loadJackpotLabel();
+    void loadPropIcon();
+    int jackpotFactor() const;
+    void showPropsJackpot();
+    // SlotTheme.cpp
+    engine::Node* wildLayer(bool make);
+    void wildsOn();
+    void placeWild(std::vector<int> positions, size_t index);
+    void wildsOff();
+    void loadLantern();
+    void toggleLanternRule();
+    void lanternFly();
+    void blueFire(int tag);
+    void startLights();
     void addSeatObservers();
     void setupSeats();
     void releaseSeats();
@@ -299,7 +354,14 @@ private:
     SlotMachine* machine_ = nullptr;
     SlotUserPel* ownSeat_ = nullptr;
     Customs_Wall* otherSeats_ = nullptr;
-    PropIcon* propIcon_ = nullptr;
+    PropIcon* propIcon_ = nullptr;           // child of "pel_self" at kPropIconZ
+    engine::Node* jackpotLabel_ = nullptr;   // "lbl_jackpot", else "fnt_jackpot"
+    JackpotRoll jackpotRoll_;
+    engine::Node* lanternLabel_ = nullptr;   // "dragon" Multi levels only
+    engine::LoadingBar* lanternBar_ = nullptr;
+    engine::Node* lanternFish_ = nullptr;
+    engine::Node* lanternRule_ = nullptr;
+    bool freeEffectOn_ = false;
     cs_select_panel* cardPanel_ = nullptr;
 
     bool spinButtonEnabled_ = true;

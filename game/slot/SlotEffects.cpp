@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/net/ReplyRead.h"
+#include "game/slot/PropIcon.h"
 #include "game/slot/Slot.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/ZQBreakSingle.h"
@@ -13,7 +14,11 @@ constexpr float kFreeShownPause = 0.5f;  // the award panel was already up
 } // namespace
 
 engine::Vec2 Slot::propStart() const {
-    // The prop icon sits at the top-left corner of "pel_self".
+    if (propIcon_) {
+        const engine::Size size = propIcon_->getContentSize();
+        return propIcon_->convertToWorldSpace({size.width / 2, size.height / 2});
+    }
+    // Without its icon (no badge layout) the flights start where it would stand.
     if (selfPanel_) return selfPanel_->convertToWorldSpace({0, selfPanel_->getContentSize().height});
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     return {win.width / 2, win.height / 2};

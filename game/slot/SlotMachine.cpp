@@ -9,6 +9,7 @@
 #include "game/framework/JsonData.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/ZQSound.h"
+#include "game/slot/BigCardAni.h"
 #include "game/slot/Card.h"
 
 SlotMachine* SlotMachine::create(const engine::Size& area) {
@@ -208,16 +209,45 @@ void SlotMachine::cardPopDown() {
     }
 }
 
-void SlotMachine::showBigCard(int position, int code) {
-    (void)position;
-    (void)code;
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        engine::log("not built yet: BigCardAni");
+void SlotMachine::shiftRight() {
+    std::array<Card*, ReelModel::kCells> before = cards_;
+    std::array<int, ReelModel::kCells> codes{};
+    for (int p = 0; p < ReelModel::kCells; ++p) codes[p] = model_.code(p);
+    for (int c = 0; c < ReelModel::kColumns; ++c) {
+        const int from = (c + ReelModel::kColumns - 1) % ReelModel::kColumns;
+        for (int k = 0; k < ReelModel::kSlots; ++k) {
+            cards_[c * ReelModel::kSlots + k] = before[from * ReelModel::kSlots + k];
+            model_.setCode(ReelModel::positionOf(c, k), codes[ReelModel::positionOf(from, k)]);
+        }
     }
+    model_.reloadCardType();
+}
+
+void SlotMachine::showNewSymbol(int position, int code) {
+    Card* card = getCardByPos(position);
+    if (!card) return;
+    model_.setCode(position, code);
+    card->Replace_card(code, 0);
+    card->ShowPopAniAndShow();
+}
+
+void SlotMachine::showBigCard(int position, int code) {
+    if (position < 0 || position >= ReelModel::kCells || bigLayer_->getChildByTag(position)) return;
+    BigCardType type;
+    switch (code) {
+    case 8: type = BigCardFemale; break;
+    case 7: type = BigCardMale; break;
+    case 1000: type = BigCardCouple; break;
+    default: return;
+    }
+    BigCardAni* big = BigCardAni::create(type);
+    if (!big) return;
+    big->setAnchorPoint({0.5f, 1});
+    big->setPosition(getCardPosbyIndex(position, {0.5f, 1}));
+    bigLayer_->addChild(big, 0, position);
 }
 
 void SlotMachine::hideBigCard() {
-    // The big-symbol layer holds no BigCardAni yet, so there is nothing to end.
+    for (engine::Node* child : bigLayer_->getChildren())
+        if (auto* big = dynamic_cast<BigCardAni*>(child)) big->endAni();
 }

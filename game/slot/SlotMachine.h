@@ -50,7 +50,14 @@ public:
 
     // Popped cells go to the top of their columns, above the area.
     void cardPopDown();
-    // Tall symbols (BigCardAni) are not built yet: nothing is added.
+    // The shift cascade's rotation: each column's nodes and codes become the
+    // next column's, column 4's wrap into column 0.
+    void shiftRight();
+    // A cascade's new symbol: the node at `position` shows `code` (part 0),
+    // which the model takes too.
+    void showNewSymbol(int position, int code);
+    // A landed tall symbol (7, 8, 1000) gets its BigCardAni over its top cell
+    // `position`, once per cell; the next spin ends them all.
     void showBigCard(int position, int code);
     void hideBigCard();
 

@@ -2,18 +2,21 @@
 // the answers, the reels' landing and the steps that show the result.
 //
 // Built here: "TypeFinish", "TypeCardFree", "TypeCardBonus", "win", "fruit"
-// (SlotBonus.cpp), "TypeGetCardLevTip", and the win counter's count-ups
-// "TypeGoldShow" (with the chip pile and the win-line display),
-// "TypePropsChips", "TypeMultipleOld" and "TypeGetCardLevRew", which end by the
-// counter's step end; the effect steps "TypeBigWin", "TypeFiveLine",
+// (SlotBonus.cpp), "TypeGetCardLevTip", "TypePropsJackpot", the sticky wilds
+// ("TypeWildsetNO", "TypeWildsetOFF"), "TypeDragonJackpot", and the win
+// counter's count-ups "TypeGoldShow" (with the chip pile and the win-line
+// display), "TypePropsChips", "TypeMultipleOld" and "TypeGetCardLevRew", which
+// end by the counter's step end; the effect steps "TypeBigWin", "TypeFiveLine",
 // "Jackpotwin", "TypeFreeShow", "TypeFreeMul", "TypeFreeMulBack",
 // "TypePropsChipsEffect", "TypeMultipleEffect" and "break" keep their
-// bookkeeping here and end by their effect (SlotEffects.cpp).
+// bookkeeping here and end by their effect (SlotEffects.cpp). The cascades'
+// animations are SlotTheme.cpp's.
 // Steps whose effects belong to features not built yet do their bookkeeping
-// (flags, sums, lists) and continue through continueQueue(): the sticky
-// wilds, treasure map, dragon and prop jackpots, offers, prompts, red
-// envelopes, feedback, free-spin total and share popups, level-up and the
-// card-panel steps. "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
+// (flags, sums, lists) and continue through continueQueue(): the treasure map
+// ("TypePuzzle"), offers, prompts ("PromptedToChange"), red envelopes,
+// feedback, free-spin total and share popups, level-up and the card-panel
+// steps; "TypeFinish" leaves out the free-spin award effects.
+// "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
@@ -32,9 +35,12 @@
 #include "game/framework/net/ReplyRead.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/framework/net/wsController.h"
+#include "game/framework/host/ZQPlatform.h"
 #include "game/slot/LevData.h"
+#include "game/slot/PropIcon.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
+#include "game/slot/ThemeRules.h"
 #include "game/slot/SlotUserPel.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/ui/csDialog.h"
@@ -277,6 +283,8 @@ void Slot::applyEffects(const SpinState::Effects& fx) {
 void Slot::SetExperience() {
     ZQMData* data = ZQMData::getInstance();
     data->updatelevel(data->level);
+    if (data->level > 2) ZQPlatform::TapjoyAction();
+    ZQPlatform::setTDLevel(data->level);
     ZQNotification::post("N_JACKPOT", engine::BoxedInt::create(spin_.jackpotPool));
 }
 
@@ -309,6 +317,7 @@ void Slot::ShowAnimat() {
     context.theme = theme();
     context.levelType = type_;
     context.firstCardLevTip = ZQMData::getInstance()->getFirstCardLevTip();
+    context.currentPropType = propIcon_ ? propIcon_->getCurrentPropType() : -1;
     queue_.fill(spin_, context);
     setStopBtnAuto(!isAutoBtn());
     SetStartBtnEnable(false);
@@ -342,6 +351,10 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypeCardFree") return showOtherCardWin(1);
     if (step == "TypeCardBonus") return showOtherCardWin(0);
     if (step == "TypeGetCardLevTip") return showCardLevTip();
+    if (step == "TypePropsJackpot") return showPropsJackpot();
+    if (step == "TypeWildsetNO") return wildsOn();
+    if (step == "TypeWildsetOFF") return wildsOff();
+    if (step == "TypeDragonJackpot") return lanternFly();
     if (step == "TypeCardLevRew") return showCardLevRew();
     if (step == "win") {
         ShowSguesee_Btn(true);
@@ -380,8 +393,6 @@ void Slot::runStep(const std::string& step) {
         }
         ForeachCardWin(true);
         if (winCounter_) return;
-    } else if (step == "TypeDragonJackpot") {
-        s.lanternPositions.clear();
     }
     if (!runEffect(step)) continueQueue();
 }
@@ -395,12 +406,14 @@ void Slot::typeFinish() {
         }
     } else {
         if (s.freeCount > 0) {
-            // The free-spin background and award effects come with the theme mechanics.
+            // The award effects (the lights, the own seat's free effect) are not wired yet.
+            ShowFreeEffect(true);
             freeMode_ = true;
             setStopBtnAuto(false);
             setBtnFreeCount(std::to_string(s.freeCount));
             showFreeLabels(true);
         } else {
+            ShowFreeEffect(false);
             if (freeMode_) setStopBtnAuto(!autoSpin_);
             freeMode_ = false;
             setBtnFreeCount("0");
@@ -413,7 +426,10 @@ void Slot::typeFinish() {
         SetStartBtnEnable(true);
         if (isAutoBtn()) scheduleOnce([this](float dt) { Freestart(dt); }, PresentationQueue::kNextSpin, kFreestartKey);
     }
-    if (s.lanternMax > 0 && s.lanternValue >= s.lanternMax) s.lanternValue = 0;
+    if (ThemeRules::lanternFull(s.lanternValue, s.lanternMax)) {
+        s.lanternValue = 0;
+        UploadDragonJackpot();
+    }
 }
 
 void Slot::showOtherCardWin(int kind) {
@@ -426,15 +442,6 @@ void Slot::showOtherCardWin(int kind) {
     lines.clear();
     if (!machine_) return continueQueue();
     machine_->showCardEffect(cells, [] { ZQNotification::post("N_SLOTFINISHCALLBACK"); }, false);
-}
-
-void Slot::showEndAni() {
-    const std::string tag = theme();
-    if (tag != JsonData::LevelType_vampire && tag != JsonData::LevelType_Pirates) return;
-    // The pop and shift animations come with the theme mechanics; their lists go.
-    spin_.winningCells.clear();
-    spin_.newSymbols.clear();
-    actionFinish();
 }
 
 void Slot::showCardLevTip() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -174,6 +175,16 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     EXPECT_EQ(r.field("step spin n=2 ", "chips"), chips1 - r.field("step spin n=2 ", "bet"));
     // The first spin won on three lines; the counter shows its win.
     EXPECT_TRUE(r.has("step win n=1 lines=3 counter=" + std::to_string(win1) + "\n")) << r.out;
+    // The jackpot label after the join and after the last spin: climbing towards the pool.
+    const size_t first = r.out.find("step jackpot "), last = r.out.rfind("step jackpot ");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    ASSERT_NE(first, last) << r.out;
+    auto number = [&](size_t at, const char* key) {
+        return std::stoll(r.out.substr(r.out.find(key, at) + std::strlen(key)));
+    };
+    EXPECT_GT(number(last, "pool="), 0);
+    EXPECT_GT(number(last, "shown="), number(first, "shown="));
+    EXPECT_LE(number(last, "shown="), number(last, "pool="));
     // The game's chips after the spins are the server's balance for that player.
     EXPECT_EQ(r.field("step spin n=2 ", "chips"), server.balance(r.userCode()));
     // The key, the signature and the socket path never reach the output.

@@ -151,30 +151,46 @@ TEST_F(SpinE2E, LosingWinningAutoAndFreeSpinsThenBackToTheLobby) {
     EXPECT_TRUE(pumpUntil([&] { return label->getString() == shown; }, 10)) << label->getString() << " " << shown;
 }
 
-TEST_F(SpinE2E, VampireCascadeChainToItsGameEnd) {
-    Slot* slot = join(9);
-    ASSERT_NE(slot, nullptr);
-    const long long start = serverMoney();
-    spins->push({Kind::Cascade, "", false, 3});
-    tap(slot, "btn_start");
-    EXPECT_EQ(money(), start - 2500);
-    // After each cascade answer: the balance after the bet plus the spin's wins so far.
-    int seen = 0;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            const SpinState& s = slot->getSpin();
-            if (s.isCascade() && !s.outstanding && s.winSum > seen) {
-                EXPECT_EQ(money(), start - 2500 + s.winSum);
-                seen = s.winSum;
-            }
-            return requests("gameCalculation") == 3 && atRest(slot) && slot->getSpin().messageType == "gameStart";
-        },
-        20));
-    EXPECT_EQ(spins->cascadeRequests(), 3);
-    EXPECT_GT(seen, 0);
-    EXPECT_EQ(money(), serverMoney());
-    EXPECT_EQ(serverMoney(), start - 2500 + seen);
-    EXPECT_TRUE(slot->isSpinButtonEnabled());
+TEST_F(SpinE2E, CascadeChainsToTheirGameEndLeaveTheReelsOnTheLastGrid) {
+    for (int level : {9, 13}) {  // "vampire" pops, "Pirates" shifts
+        SCOPED_TRACE(level);
+        Slot* slot = join(level);
+        ASSERT_NE(slot, nullptr);
+        const long long start = serverMoney();
+        const size_t before = requests("gameCalculation");
+        const int chained = spins->cascadeRequests();
+        spins->push({Kind::Cascade, "", false, 3});
+        tap(slot, "btn_start");
+        EXPECT_EQ(money(), start - 2500);
+        // After each cascade answer: the balance after the bet plus the spin's wins so far.
+        int seen = 0;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const SpinState& s = slot->getSpin();
+                if (s.isCascade() && !s.outstanding && s.winSum > seen) {
+                    EXPECT_EQ(money(), start - 2500 + s.winSum);
+                    seen = s.winSum;
+                }
+                return requests("gameCalculation") == before + 3 && atRest(slot) &&
+                       slot->getSpin().messageType == "gameStart";
+            },
+            20));
+        EXPECT_EQ(spins->cascadeRequests() - chained, 3);
+        EXPECT_GT(seen, 0);
+        EXPECT_EQ(money(), serverMoney());
+        EXPECT_EQ(serverMoney(), start - 2500 + seen);
+        EXPECT_TRUE(slot->isSpinButtonEnabled());
+        // The animations left every node at rest on the symbol the server's last grid names.
+        advance(1);
+        SlotMachine* m = slot->getMachine();
+        for (int p = 0; p < ReelModel::kCells; ++p) {
+            EXPECT_EQ(m->getCardByPos(p)->getCode(), m->getCodeByindex(p)) << p;
+            const engine::Vec2 rest = m->model().cellCentre(ReelModel::columnOf(p), ReelModel::rowOf(p));
+            EXPECT_LT(m->getCardByPos(p)->getPosition().distance(rest), 0.5f) << p;
+        }
+        InputSimulator::backKey();
+        ASSERT_TRUE(pumpUntil([this] { return inLobby(); }, 10));
+    }
 }
 
 TEST_F(SpinE2E, FaultsMidSpinOpenTheLeftTableDialogAndOkRejoins) {

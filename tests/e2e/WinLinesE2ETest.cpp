@@ -139,14 +139,15 @@ TEST_F(WinLinesE2E, LinesCounterFlightAndTheChipsBonusProp) {
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return layer->getList()->getItems().size() == 3; }));
     advance(1.5);  // the rows slide in
-    auto* use = dynamic_cast<engine::Widget*>(
-        SlotFunction::seekNodeByName(layer->getList()->getItems()[0]->getChildByTag(PropLayer::kRowTag), "btn"));
-    ASSERT_NE(use, nullptr);
+    // Held: the answer may close the list (and free the button) within the next frame.
+    engine::RefPtr<engine::Widget> use(dynamic_cast<engine::Widget*>(
+        SlotFunction::seekNodeByName(layer->getList()->getItems()[0]->getChildByTag(PropLayer::kRowTag), "btn")));
+    ASSERT_NE(use.get(), nullptr);
     ASSERT_TRUE(use->isEnabled());
-    engine::RefPtr<engine::Widget> held(use);  // the answer may close the list within the next frame
-    InputSimulator::tapAt(InputSimulator::centreOf(use));
+    const engine::Vec2 at = InputSimulator::centreOf(use.get());
+    InputSimulator::tapAt(at);
     runFrames(1);
-    if (held->isRunning()) InputSimulator::tapAt(InputSimulator::centreOf(use));  // pending: nothing more
+    if (use->isRunning()) InputSimulator::tapAt(at);  // pending: nothing more
     ASSERT_TRUE(pumpUntil([&] { return !propIcons.empty(); }));
     EXPECT_EQ(propIcons, std::vector<int>{0});
     EXPECT_EQ(propLayer(slot), nullptr);

@@ -2,15 +2,19 @@
 // own clients over loopback.
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/WebSocket.h"
 #include "engine/services/Settings.h"
 #include "testserver/PropHandlers.h"
+#include "testserver/SlotRoom.h"
 #include "testserver/Server.h"
 #include "testserver/SpinHandlers.h"
 #include "tests/engine/net/NetTestSupport.h"
@@ -51,10 +55,10 @@ protected:
         return "userCode=" + user + "&md5=" + server.signatureFor(user) + extra;
     }
     engine::WebSocket* join(SocketLog& log, const std::string& user, const std::string& kind,
-                            const std::string& signature = "") {
+                            const std::string& signature = "", const std::string& level = "2") {
         auto* ws = new engine::WebSocket();
         sockets.push_back(ws);
-        EXPECT_TRUE(ws->init(log, server.socketBase() + user + "/2/-1/" + kind + "/" +
+        EXPECT_TRUE(ws->init(log, server.socketBase() + user + "/" + level + "/-1/" + kind + "/" +
                                       (signature.empty() ? server.signatureFor(user) : signature)));
         return ws;
     }
@@ -390,7 +394,7 @@ TEST_F(TestServer, PropsAreListedAndUsedForTheSignedPlayerOnly) {
     ws->send(R"({"WebType":"OpenProp","prizeNumber":0})");
     ws->send(R"({"WebType":"OpenProp","prizeNumber":5})");  // one is in use
     ws->send(R"({"WebType":"OpenProp","prizeNumber":"0"})");
-    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 6; }));
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 7; }));
     EXPECT_EQ(log.messages[1],
               R"({"WebType":"CheckPropList","code":"0001","msg":"","param":{"propList":[)"
               R"({"propType":0,"propName":"Chips bonus","surplusNum":2,"isopen":0},)"
@@ -398,8 +402,11 @@ TEST_F(TestServer, PropsAreListedAndUsedForTheSignedPlayerOnly) {
               R"({"propType":5,"propName":"Free-spin multiplier","surplusNum":1,"isopen":0}]}})");
     EXPECT_EQ(log.messages[2], R"({"WebType":"OpenProp","code":"0002","msg":"You have no such prop","param":{}})");
     EXPECT_EQ(log.messages[3], R"({"WebType":"OpenProp","code":"0001","msg":"","param":{"propType":0}})");
-    EXPECT_EQ(log.messages[4], R"({"WebType":"OpenProp","code":"0002","msg":"A prop is already in use","param":{}})");
-    EXPECT_STREQ(parse(log.messages[5])["code"].GetString(), "0002");
+    // The room hears of the prop switched on.
+    EXPECT_EQ(log.messages[4],
+              R"({"WebType":"effects_PropState","code":"0001","msg":"","param":{"propState":1,"propType":0}})");
+    EXPECT_EQ(log.messages[5], R"({"WebType":"OpenProp","code":"0002","msg":"A prop is already in use","param":{}})");
+    EXPECT_STREQ(parse(log.messages[6])["code"].GetString(), "0002");
     EXPECT_EQ(props->inUse("u21"), 0);
     EXPECT_EQ(props->props("u21")[0].count, 1);
     EXPECT_EQ(props->inUse("someone"), -1);
@@ -408,17 +415,54 @@ TEST_F(TestServer, PropsAreListedAndUsedForTheSignedPlayerOnly) {
     props->setShape(testserver::PropHandlers::Shape::ListNotArray);
     ws->send(R"({"WebType":"CheckPropList"})");
     props->clearInUse("u21");
-    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 7; }));
-    EXPECT_TRUE(parse(log.messages[6])["param"]["propList"].IsObject());
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 8; }));
+    EXPECT_TRUE(parse(log.messages[7])["param"]["propList"].IsObject());
     props->setShape(testserver::PropHandlers::Shape::NumbersAsStrings);
     ws->send(R"({"WebType":"OpenProp","prizeNumber":0})");
-    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 8; }));
-    EXPECT_EQ(log.messages[7], R"({"WebType":"OpenProp","code":"0001","msg":"","param":{"propType":"0"}})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 10; }));
+    EXPECT_EQ(log.messages[8], R"({"WebType":"OpenProp","code":"0001","msg":"","param":{"propType":"0"}})");
     props->setShape(testserver::PropHandlers::Shape::NoParam);
     props->clearInUse("u21");
     ws->send(R"({"WebType":"OpenProp","prizeNumber":5})");
-    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 9; }));
-    EXPECT_EQ(log.messages[8], R"({"WebType":"OpenProp","code":"0001","msg":""})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 12; }));
+    EXPECT_EQ(log.messages[10], R"({"WebType":"OpenProp","code":"0001","msg":""})");
+    // The jackpot multiplier's factor, and a prop that ended, as tests send them.
+    EXPECT_EQ(testserver::PropHandlers::propState(4),
+              R"({"WebType":"effects_PropState","code":"0001","msg":"","param":{"propState":1,"propType":4,"other":3}})");
+    EXPECT_EQ(testserver::PropHandlers::propState(-1),
+              R"({"WebType":"effects_PropState","code":"0001","msg":"","param":{"propState":0}})");
+}
+
+TEST_F(TestServer, RoomStatesCarryTheThemesValuesAndThePropOn) {
+    auto room = testserver::SlotRoom::install(server);
+    bool on = false;
+    room->setPropOn([&on](const std::string& user) { return on && user == "u40"; });
+    struct Case {
+        const char* level;
+        bool propOn;
+        std::vector<std::pair<const char*, int>> values;  // present with these values
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"5", false, {{"loongjackpotNum", 7}, {"loongjackpotNumMax", 10}, {"isHaveProp", 0}}, {"puzzleLevel"}},
+        {"6", true, {{"puzzleLevel", 1}, {"puzzleSum", 3}, {"puzzleSumMax", 6}, {"puzzleMoney", 50000}, {"isHaveProp", 1}},
+         {"loongjackpotNum"}},
+        {"1", false, {{"isHaveProp", 0}}, {"loongjackpotNum", "puzzleSum"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        on = c.propOn;
+        SocketLog log;
+        join(log, "u40", "0", "", c.level);
+        ASSERT_TRUE(pumpUntil([&] { return !log.messages.empty(); }));
+        const rapidjson::Document d = parse(log.messages[0]);
+        const auto& p = d["param"];
+        for (const auto& [key, value] : c.values) {
+            ASSERT_TRUE(p.HasMember(key)) << key;
+            EXPECT_EQ(p[key].GetInt(), value) << key;
+        }
+        for (const char* key : c.absent) EXPECT_FALSE(p.HasMember(key)) << key;
+    }
 }
 
 TEST_F(TestServer, ScriptedLineResultsAndTheChipsBonus) {
@@ -455,6 +499,116 @@ TEST_F(TestServer, ScriptedLineResultsAndTheChipsBonus) {
     // Credited: 10000, 15000 (newgetMoney), 5000 + 5000, 5000, 10000 (the prop value); five stakes of 2500.
     EXPECT_EQ(server.balance("u22"), 100000 - 5 * 2500 + 10000 + 15000 + 10000 + 5000 + 10000);
     EXPECT_EQ(p(4)["param"]["totalMoney"].GetInt64(), server.balance("u22"));
+}
+
+TEST_F(TestServer, CascadeAnswersLeaveTheGridThePopOrTheShiftMakes) {
+    using Kind = testserver::SpinHandlers::Result::Kind;
+    auto spins = testserver::SpinHandlers::install(server);
+    auto grid = [](const rapidjson::Document& d) {
+        std::vector<int> out;
+        for (const auto& c : d["param"]["viewSet"].GetArray()) out.push_back(c["cardId"].GetInt());
+        return out;
+    };
+    auto refills = [](const rapidjson::Document& d) {
+        std::map<int, int> out;
+        for (const auto& n : d["param"]["newView"].GetArray()) out[n["Point"].GetInt()] = n["value"].GetInt();
+        return out;
+    };
+    for (const std::string level : {"9", "13"}) {
+        SCOPED_TRACE(level);
+        SocketLog log;
+        engine::WebSocket* ws = join(log, "u3" + level, "0", "", level);
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+        server.setBalance("u3" + level, 100000);
+        spins->push({Kind::Cascade, "", false, 2});
+        ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 2; }));
+        ws->send(R"({"WebType":"gameCalculation","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 3; }));
+        ws->send(R"({"WebType":"gameCalculation","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 4; }));
+        const rapidjson::Document first = parse(log.messages[1]), second = parse(log.messages[2]),
+                                  last = parse(log.messages[3]);
+        ASSERT_STREQ(first["WebType"].GetString(), "gameCalculation");
+        ASSERT_STREQ(second["WebType"].GetString(), "gameCalculation");
+        EXPECT_STREQ(last["WebType"].GetString(), "gameEnd");
+        EXPECT_STREQ(last["code"].GetString(), "0001");
+        const std::vector<int> before = grid(first), after = grid(second);
+        ASSERT_EQ(before.size(), 20u);
+        ASSERT_EQ(after.size(), 20u);
+        const std::map<int, int> refilled = refills(first);
+        if (level == "9") {
+            // Line 1 over 5, 6, 7: one node pops in columns 0 to 2 and refills row 3.
+            EXPECT_EQ(refilled.size(), 3u);
+            for (int c = 0; c < 5; ++c) {
+                EXPECT_EQ(after[c], before[c]) << c;
+                if (c > 2) {
+                    for (int r = 1; r < 4; ++r) EXPECT_EQ(after[r * 5 + c], before[r * 5 + c]) << c;
+                    continue;
+                }
+                EXPECT_EQ(after[5 + c], before[10 + c]) << c;
+                EXPECT_EQ(after[10 + c], before[15 + c]) << c;
+                ASSERT_EQ(refilled.count(15 + c), 1u) << c;
+                EXPECT_EQ(after[15 + c], refilled.at(15 + c)) << c;
+            }
+        } else {
+            EXPECT_EQ(refilled.size(), 4u);
+            for (int r = 0; r < 4; ++r) {
+                ASSERT_EQ(refilled.count(r * 5), 1u) << r;
+                EXPECT_EQ(after[r * 5], refilled.at(r * 5)) << r;
+                for (int c = 1; c < 5; ++c) EXPECT_EQ(after[r * 5 + c], before[r * 5 + c - 1]) << r << c;
+            }
+        }
+        // The closing answer shows the reels as the second answer's animation left them.
+        EXPECT_EQ(grid(last).size(), 20u);
+        EXPECT_NE(grid(last), after);
+    }
+}
+
+TEST_F(TestServer, ThemeResultsAndTheirFaults) {
+    using Result = testserver::SpinHandlers::Result;
+    using Kind = Result::Kind;
+    auto spins = testserver::SpinHandlers::install(server);
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u50", "0");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    server.setBalance("u50", 100000);
+    std::vector<Result> script;
+    for (int i = 0; i < 6; ++i) script.emplace_back(Kind::Lanterns);  // 2, 4, ..., 10, then 2 again
+    for (Kind k : {Kind::Wilds, Kind::BigCard, Kind::Puzzle, Kind::Loss}) script.emplace_back(k);
+    for (Kind k : {Kind::Lanterns, Kind::Wilds, Kind::BigCard, Kind::Puzzle}) {
+        script.emplace_back(k);
+        script.back().fault = true;
+    }
+    for (const Result& r : script) spins->push(r);
+    for (size_t i = 0; i < script.size(); ++i) {
+        ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == i + 2; }));
+    }
+    auto p = [&](size_t i) { return parse(log.messages[i + 1]); };
+    auto text = [](const rapidjson::Value& v) {
+        rapidjson::StringBuffer b;
+        rapidjson::Writer<rapidjson::StringBuffer> w(b);
+        v.Accept(w);
+        return std::string(b.GetString());
+    };
+    for (int i = 0; i < 6; ++i) {
+        const rapidjson::Document d = p(i);
+        EXPECT_EQ(d["param"]["viewSet"][2]["cardId"].GetInt(), 4000);
+        EXPECT_EQ(d["param"]["loongjackpotNum"].GetInt(), i < 5 ? 2 * (i + 1) : 2) << i;
+        EXPECT_EQ(d["param"]["loongjackpotNumMax"].GetInt(), 10);
+    }
+    EXPECT_EQ(text(p(6)["param"]["wildSet"]), R"([{"point":7}])");
+    const rapidjson::Document big = p(7);
+    EXPECT_EQ(text(big["param"]["bigCardStr"]), R"([{"cardPoint":11}])");
+    for (int cell : {1, 6, 11}) EXPECT_EQ(big["param"]["viewSet"][cell]["cardId"].GetInt(), 7);
+    EXPECT_EQ(p(8)["param"]["puzzlePoint"].GetInt(), 7);
+    EXPECT_EQ(p(8)["param"]["puzzleSum"].GetInt(), 4);
+    EXPECT_EQ(text(p(9)["param"]["wildSet"]), "[]");
+    EXPECT_EQ(p(10)["param"]["loongjackpotNumMax"].GetInt(), 0);
+    EXPECT_EQ(text(p(11)["param"]["wildSet"]), R"([{"point":99},{"point":7},{"point":7}])");
+    EXPECT_EQ(text(p(12)["param"]["bigCardStr"]), R"([{"cardPoint":-1}])");
+    EXPECT_EQ(p(13)["param"]["puzzlePoint"].GetInt(), 20);
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Animation.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/ZQSound.h"
+#include "game/slot/BigCardAni.h"
 #include "game/slot/Card.h"
 #include "game/slot/CardMain.h"
 #include "game/slot/CardParent.h"
@@ -310,6 +313,134 @@ TEST_F(RomanHolidayTest, CoupleShowsThirdsAndAddsNoWinTime) {
     ASSERT_NE(seven, nullptr);
     EXPECT_EQ(seven->getFile(), "LevelRomanHoliday/Card/Card_7.csb");
     EXPECT_NE(seven->getLayout(), nullptr);
+}
+
+// The big symbols of the theme, with the ripple and halo the table caches.
+class BigCardTest : public RomanHolidayTest {
+protected:
+    void SetUp() override {
+        RomanHolidayTest::SetUp();
+        cache("effect/ripple_effect.plist", "ripple_effect", "effect_ripple_%d.png", 20, 0.1f);
+        cache("effect/haloeffect.plist", "haloeffect", "haloeffect_%d.png", 18, 0.05f);
+    }
+    static void cache(const char* sheet, const char* name, const char* pattern, int n, float delay) {
+        auto& frames = engine::SpriteFrameCache::instance();
+        frames.addSpriteFramesWithFile(sheet);
+        std::vector<engine::SpriteFrame*> list;
+        char frame[64];
+        for (int i = 0; i < n; ++i) {
+            std::snprintf(frame, sizeof frame, pattern, i);
+            list.push_back(frames.getSpriteFrameByName(frame));
+        }
+        engine::AnimationCache::instance().addAnimation(engine::Animation::create(list, delay, 1), name);
+    }
+    static size_t running(engine::Node* n) {
+        size_t count = n->getNumberOfRunningActions();
+        for (engine::Node* c : n->getChildren()) count += running(c);
+        return count;
+    }
+};
+
+TEST_F(BigCardTest, EachKindBuildsItsPictureInsideTheClip) {
+    struct Case {
+        BigCardType type;
+        const char* back;
+        int frameZ;
+        size_t clipChildren;  // background or couple, figures, ripple, frame
+    };
+    const Case cases[] = {{BigCardFemale, "card_female.png", 3, 4},
+                          {BigCardMale, "male_bg.png", 3, 4},
+                          {BigCardCouple, "card_1000.png", 2, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back);
+        BigCardAni* big = BigCardAni::create(c.type);
+        ASSERT_NE(big, nullptr);
+        scene->addChild(big);
+        const engine::Size size = engine::SpriteFrameCache::instance().getSpriteFrameByName(c.back)->getRect().size;
+        EXPECT_EQ(big->getContentSize().width, size.width);
+        EXPECT_EQ(big->getContentSize().height, size.height);
+        ASSERT_NE(big->getClip(), nullptr);
+        EXPECT_EQ(big->getClip()->getLocalZOrder(), 1);
+        EXPECT_FLOAT_EQ(big->getClip()->getAlphaThreshold(), 0.1f);
+        EXPECT_EQ(big->getClip()->getStencil(), big->getStencil());
+        EXPECT_EQ(big->getClip()->getChildren().size(), c.clipChildren);
+        EXPECT_EQ(big->getClip()->getChildren().back()->getLocalZOrder(), c.frameZ);
+        if (c.type == BigCardCouple) {
+            EXPECT_EQ(big->getFigure(), nullptr);
+            ASSERT_NE(big->getCouple(), nullptr);
+            advance(2.0);
+            EXPECT_NEAR(big->getCouple()->getScaleX(), 1.5f, 0.05f);
+        } else {
+            ASSERT_NE(big->getFigure(), nullptr);
+            EXPECT_EQ(big->getFigure()->getParent(), big->getClip());
+            // The picture opens from its middle line after a twentieth of the ripple.
+            EXPECT_FLOAT_EQ(big->getStencil()->getScaleX(), 0);
+            advance(0.1 + BigCardAni::kOpenTime + 0.05);
+            EXPECT_FLOAT_EQ(big->getStencil()->getScaleX(), 1);
+            EXPECT_FALSE(big->isOpen());
+            advance(1.5);
+            EXPECT_TRUE(big->isOpen());
+            advance(1.5);
+            EXPECT_NEAR(big->getFigure()->getScaleX(), 1.3f, 0.01f);
+        }
+        big->removeFromParent();
+    }
+}
+
+TEST_F(BigCardTest, TheMachineLaysOnePicturePerTopCellAndTheNextSpinEndsThem) {
+    SlotMachine* m = machine();
+    m->showBigCard(11, 7);
+    m->showBigCard(11, 7);
+    m->showBigCard(3, 1000);
+    m->showBigCard(4, 5);
+    m->showBigCard(-1, 8);
+    m->showBigCard(20, 8);
+    engine::Node* layer = m->getBigCardLayer();
+    ASSERT_EQ(layer->getChildren().size(), 2u);
+    auto* male = dynamic_cast<BigCardAni*>(layer->getChildByTag(11));
+    ASSERT_NE(male, nullptr);
+    EXPECT_EQ(male->getKind(), BigCardMale);
+    EXPECT_EQ(male->getAnchorPoint(), engine::Vec2(0.5f, 1));
+    EXPECT_EQ(male->getPosition(), m->getCardPosbyIndex(11, {0.5f, 1}));
+    EXPECT_EQ(dynamic_cast<BigCardAni*>(layer->getChildByTag(3))->getKind(), BigCardCouple);
+    m->hideBigCard();
+    m->hideBigCard();
+    advance(0.25);
+    EXPECT_EQ(layer->getChildren().size(), 2u);
+    EXPECT_LT(male->getOpacity(), 255);
+    advance(0.3);
+    EXPECT_TRUE(layer->getChildren().empty());
+    // A landing after the fade lays a fresh one.
+    m->showBigCard(11, 8);
+    EXPECT_EQ(layer->getChildren().size(), 1u);
+}
+
+TEST_F(BigCardTest, EndingInTheRippleRemovesItWithNothingLeftRunning) {
+    engine::RefPtr<BigCardAni> big(BigCardAni::create(BigCardFemale));
+    scene->addChild(big.get());
+    advance(0.05);
+    big->endAni();
+    advance(BigCardAni::kEndFade + 0.05);
+    EXPECT_EQ(big->getParent(), nullptr);
+    EXPECT_EQ(running(big.get()), 0u);
+    EXPECT_FALSE(big->isOpen());
+}
+
+TEST_F(BigCardTest, MissingPiecesKeepTheTiming) {
+    engine::AnimationCache::instance().removeAnimation("ripple_effect");
+    engine::AnimationCache::instance().removeAnimation("haloeffect");
+    BigCardAni* big = BigCardAni::create(BigCardMale);
+    ASSERT_NE(big, nullptr);
+    scene->addChild(big);
+    // Without the ripple the open phase still comes after three quarters of its usual length.
+    const float ripple = BigCardAni::kRippleFallback;
+    advance(0.75 * ripple + BigCardAni::kOpenTime - 0.1);
+    EXPECT_FALSE(big->isOpen());
+    advance(0.2);
+    EXPECT_TRUE(big->isOpen());
+    EXPECT_EQ(big->getClip()->getChildren().size(), 3u);
+    engine::SpriteFrameCache::instance().removeSpriteFrameByName("card_1000.png");
+    EXPECT_EQ(BigCardAni::create(BigCardCouple), nullptr);
 }
 
 } // namespace

@@ -191,7 +191,7 @@ TEST_F(SlotSpinTest, ACascadeChainSendsOneRequestPerAnswer) {
         answer(R"({"WebType":"gameCalculation","msg":"","param":{"totalMoney":122500,"getMoney":100,"viewSet":)" +
                view(20, step) + R"(,"viewLine":[{"lineNo":1,"areaArray":"5,6,7"}],"newView":[{"Point":5,"value":2}]}})");
         balances.push_back(data->money);
-        advance(4.0);  // landing, the count and one pass of the line display
+        advance(4.6);  // landing, the count, one pass of the line display and the pop
         EXPECT_EQ(requests().size(), static_cast<size_t>(step + 2)) << step;
         EXPECT_FALSE(slot->isSpinButtonEnabled());
     }
