@@ -58,6 +58,7 @@ Slot* Slot::create(int level, const rapidjson::Value& reply, ZQMData::LevelType 
 }
 
 Slot::~Slot() {
+    *alive_ = false;
     leaveRegistries();
     releaseSeats();
     // Frees the card levels only if this table made the current store.

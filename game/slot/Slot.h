@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ class LoadingBar;
 //   "btn_menu_btn"    no handler until the in-level menu
 //   treasure map (the "egypt" button, "TypePuzzle"'s flight), table chat
 //   free-spin award effects at "TypeFinish" (the lights, the own seat's free
-//                effect); "N_TOSETTING", "N_TOHELP", "N_SLOTSHOWSELFDETAIL",
-//                "N_INVITEFRIENDS"; ShowActivityWin/Lose
+//                effect); "N_TOSETTING", "N_TOHELP", "N_INVITEFRIENDS";
+//                ShowActivityWin/Lose
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 //   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
 //                the "fruit" step goes on
@@ -56,6 +57,8 @@ class LoadingBar;
 // wall of the other players (SlotSeats.cpp), the bonus wheel (Fruit at
 // kBonusGameZ, SlotBonus.cpp), the win and feature effects of the queue steps
 // and the mega-win announcement (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
+// the own panel ("N_SLOTSHOWSELFDETAIL": UserInfo_Main at kSelfDetailZ through
+// SlotScreens, and the "PromptedToChange" step's dialog that opens it),
 // the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
 // prop icon (PropIcon on "pel_self", the props list's opener; SlotProps.cpp),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
@@ -63,7 +66,8 @@ class LoadingBar;
 // "christmas" lights (on the layout's "pel_light"; SlotTheme.cpp).
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
 // "N_SHOWCARDWINARRAY", "N_TOFURIT", the seat's "N_SETMONEY", "N_SETNAME",
-// "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE", and "N_JACKPOT",
+// "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE", "N_SLOTSHOWSELFDETAIL",
+// and "N_JACKPOT",
 // "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE", "N_SETFREE", "N_SLOTUSEREFFECT";
 // the others arrive with their handlers.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
@@ -247,6 +251,11 @@ public:
     void ShowGftShop(const rapidjson::Value& player);
     void ShowAttention();
     void SelfClickCallback(engine::Ref* sender);
+    // The own panel at kSelfDetailZ; a true object (the prompt step) continues
+    // the queue when the panel closes, false leaves the queue alone.
+    static constexpr int kSelfDetailZ = 7;
+    static constexpr int kPromptZ = 6;
+    void MSG_ShowSelfDetail(engine::Ref* object);
     void MSG_setMoney(engine::Ref* object);
     void MSG_setName(engine::Ref* object);
     void MSG_setShip(engine::Ref* object);
@@ -299,6 +308,7 @@ private:
     void showFreeLabels(bool freeSpinsLeft);
     void typeFinish();
     void showCardLevTip();
+    void showPromptToChange();
     void showFailureDialog();
     void SetExperience();
     std::string theme() const;
@@ -322,6 +332,9 @@ private:
     void releaseSeats();
     void showCardLevRew();
 
+    // False once the table is being destroyed: a popup's close callback runs
+    // from the popup's destructor, which may come from the table's own.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int level_ = 0;
     int tableCode_ = 0;
     int seatCount_ = 0;

@@ -14,7 +14,7 @@ class Node;
 class SlotScreens {
 public:
     enum class Screen {
-        UserInfo_Main,        // player panel: text = user code, number = page kind, room = table code
+        UserInfo_Main,        // player panel (a ZQShowLayer): text = user code, number = page kind, room = table code
         chip_shop,            // gift shop: room = table code, json = the player's record
         friendRequest,        // texts: head code, name, requester's code
         InvitFriends_dialog,  // texts: name, user code, head code, "0"

@@ -19,6 +19,7 @@
 #include "game/slot/SlotUserPel.h"
 #include "engine/scene/Label.h"
 #include "game/slot/ZQAnimation.h"
+#include "game/ui/ZQShowLayer.h"
 
 namespace {
 int asNumber(const std::string& text) {
@@ -34,6 +35,7 @@ void Slot::addSeatObservers() {
     ZQNotification::add(this, &Slot::MSG_SETHEAD, "NSETHEAD");
     ZQNotification::add(this, &Slot::MSG_setExperience, "N_Experience");
     ZQNotification::add(this, &Slot::MSG_ShowLaisee, "N_LAISEE");
+    ZQNotification::add(this, &Slot::MSG_ShowSelfDetail, "N_SLOTSHOWSELFDETAIL");
 }
 
 void Slot::setupSeats() {
@@ -75,6 +77,26 @@ void Slot::releaseSeats() {
 
 void Slot::SelfClickCallback(engine::Ref*) {
     ZQNotification::post("N_SLOTSHOWSELFDETAIL", engine::BoxedBool::create(false));
+}
+
+void Slot::MSG_ShowSelfDetail(engine::Ref* object) {
+    auto* flag = dynamic_cast<engine::BoxedBool*>(object);
+    const bool resume = flag && flag->getValue();
+    SlotScreens::Args args;
+    args.text = ZQMData::getInstance()->userCode;
+    args.number = 1;
+    args.room = std::to_string(tableCode_);
+    engine::Node* panel = SlotScreens::create(SlotScreens::Screen::UserInfo_Main, args);
+    auto* popup = dynamic_cast<ZQShowLayer*>(panel);
+    if (resume) {
+        // A panel that cannot report its close must not hold the step.
+        if (!popup) continueQueue();
+        else
+            popup->setCloseCallback([this, alive = std::weak_ptr<bool>(alive_)](engine::Ref*) {
+                if (auto a = alive.lock(); a && *a) continueQueue();
+            });
+    }
+    if (panel) addChild(panel, kSelfDetailZ);
 }
 
 void Slot::MSG_setMoney(engine::Ref* object) {

@@ -11,9 +11,11 @@
 // "TypePropsChipsEffect", "TypeMultipleEffect" and "break" keep their
 // bookkeeping here and end by their effect (SlotEffects.cpp). The cascades'
 // animations are SlotTheme.cpp's.
+// "PromptedToChange" asks in a dialog; its OK opens the own panel
+// ("N_SLOTSHOWSELFDETAIL" with true, SlotSeats.cpp), whose close ends the step.
 // Steps whose effects belong to features not built yet do their bookkeeping
 // (flags, sums, lists) and continue through continueQueue(): the treasure map
-// ("TypePuzzle"), offers, prompts ("PromptedToChange"), red envelopes,
+// ("TypePuzzle"), offers, red envelopes,
 // feedback, free-spin total and share popups, level-up and the card-panel
 // steps; "TypeFinish" leaves out the free-spin award effects.
 // "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
@@ -356,6 +358,7 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypeWildsetOFF") return wildsOff();
     if (step == "TypeDragonJackpot") return lanternFly();
     if (step == "TypeCardLevRew") return showCardLevRew();
+    if (step == "PromptedToChange") return showPromptToChange();
     if (step == "win") {
         ShowSguesee_Btn(true);
     } else if (step == "TypeFreeMul") {
@@ -442,6 +445,24 @@ void Slot::showOtherCardWin(int kind) {
     lines.clear();
     if (!machine_) return continueQueue();
     machine_->showCardEffect(cells, [] { ZQNotification::post("N_SLOTFINISHCALLBACK"); }, false);
+}
+
+void Slot::showPromptToChange() {
+    csDialog* dialog = csDialog::create(DialogToPopular);
+    if (!dialog) return continueQueue();
+    dialog->setText(ZQMData::getInstance()->ReadXMl("PromptedToChange"));
+    // OK hands the step to the own panel, which ends it when it closes.
+    dialog->setOkCallBack([](engine::Ref* d) {
+        if (auto* shown = dynamic_cast<engine::Node*>(d)) shown->removeFromParent();
+        ZQNotification::post("N_SLOTSHOWSELFDETAIL", engine::BoxedBool::create(true));
+    });
+    auto decline = [](engine::Ref* d) {
+        if (auto* shown = dynamic_cast<engine::Node*>(d)) shown->removeFromParent();
+        ZQNotification::post("N_SLOTFINISHCALLBACK");
+    };
+    dialog->setNoCallBack(decline);
+    dialog->setCloseCallBack(decline);
+    addChild(dialog, kPromptZ);
 }
 
 void Slot::showCardLevTip() {

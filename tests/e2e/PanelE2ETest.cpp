@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/DrawState.h"
@@ -410,6 +411,35 @@ TEST_F(PanelTableE2E, SeatMenuViewOpensThePanelWhoseActionsGoOverTheRoom) {
     EXPECT_EQ(value(remove, "AccessTpye"), "3");
     EXPECT_EQ(value(remove, "seeUserCode"), testserver::PanelPages::kBob);
     EXPECT_EQ(remove.back().key, "md5");
+}
+
+TEST_F(PanelTableE2E, TheOwnSeatOpensTheOwnPanelWhoseCloseLeavesTheQueueAlone) {
+    Slot* slot = joinBob();
+    ASSERT_TRUE(slot);
+    ASSERT_TRUE(slot->getOwnSeat());
+    const std::string step = slot->getQueue().current();
+    engine::LogCapture log;
+    InputSimulator::tapAt(InputSimulator::centreOf(slot->getOwnSeat()->getTarget()));
+    runFrames(1);
+    UserInfo_Main* own = nullptr;
+    for (Node* c : slot->getChildren())
+        if (auto* p = dynamic_cast<UserInfo_Main*>(c)) own = p;
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->getLocalZOrder(), Slot::kSelfDetailZ);
+    EXPECT_EQ(own->getSeeUserCode(), ZQMData::getInstance()->userCode);
+    EXPECT_EQ(own->getRoomCode(), std::to_string(slot->getTableCode()));
+    auto* page = dynamic_cast<UserInfo_Profile*>(own->getChildLayerByType(Profile));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(pumpUntil([page] { return page->hasRecord(); }, 10));
+    EXPECT_EQ(lastForm("friendInformation.asp").back().key, "md5");
+    advance(0.5);
+    tapIn(own->getTopPanel(), "btn_close");
+    advance(1.0);
+    for (Node* c : slot->getChildren()) EXPECT_EQ(dynamic_cast<UserInfo_Main*>(c), nullptr);
+    advance(1.0);
+    EXPECT_EQ(slot->getQueue().current(), step);
+    EXPECT_TRUE(slot->isSpinButtonEnabled());
+    EXPECT_FALSE(log.contains("roll end list finish error")) << log.text();
 }
 
 } // namespace

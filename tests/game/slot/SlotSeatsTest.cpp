@@ -20,6 +20,7 @@
 #include "game/slot/SlotScene.h"
 #include "game/slot/SlotScreens.h"
 #include "game/slot/SlotUserPel.h"
+#include "game/social/UserInfo_Main.h"
 #include "game/ui/NetSprite.h"
 #include "game/ui/suspMenu.h"
 #include "tests/game/slot/SlotTestSupport.h"
@@ -265,10 +266,17 @@ TEST_F(SlotSeatsTest, ExperienceStaysOnTheBarsTrack) {
     EXPECT_FLOAT_EQ(SlotUserPel::experiencePercent(100, 100), 94);
 }
 
-TEST_F(SlotSeatsTest, ATouchInvitesOnAFreeSeatOpensTheMenuOnAPlayerAndTheOwnSeatOnlyCallsBack) {
+TEST_F(SlotSeatsTest, ATouchInvitesOnAFreeSeatOpensTheMenuOnAPlayerAndTheOwnSeatItsPanel) {
     ASSERT_NE(open(), nullptr);
     Posts posts{"N_INVITEFRIENDS", "N_USERCLICK", "N_SLOTSHOWSELFDETAIL"};
     tapSeat(slot->getOwnSeat());
+    // The own panel it opened takes the touches until it closes.
+    UserInfo_Main* own = nullptr;
+    for (engine::Node* c : slot->getChildren())
+        if (auto* p = dynamic_cast<UserInfo_Main*>(c)) own = p;
+    ASSERT_NE(own, nullptr);
+    own->ReturnClose();
+    advance(1.0);
     tapSeat(seat(0));
     tapSeat(seat(3));
     EXPECT_EQ(posts.seen, (std::vector<std::string>{"N_SLOTSHOWSELFDETAIL", "N_INVITEFRIENDS", "N_USERCLICK"}));
