@@ -67,8 +67,8 @@ class LoadingBar;
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
 // "N_SHOWCARDWINARRAY", "N_TOFURIT", the seat's "N_SETMONEY", "N_SETNAME",
 // "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE", "N_SLOTSHOWSELFDETAIL",
-// and "N_JACKPOT",
-// "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE", "N_SETFREE", "N_SLOTUSEREFFECT";
+// and "N_JACKPOT", "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE", "N_SETFREE",
+// "N_SLOTUSEREFFECT";
 // the others arrive with their handlers.
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
@@ -254,7 +254,7 @@ public:
     // The own panel at kSelfDetailZ; a true object (the prompt step) continues
     // the queue when the panel closes, false leaves the queue alone.
     static constexpr int kSelfDetailZ = 7;
-    static constexpr int kPromptZ = 6;
+    static constexpr int kPromptZ = 6;  // the "PromptedToChange" dialog
     void MSG_ShowSelfDetail(engine::Ref* object);
     void MSG_setMoney(engine::Ref* object);
     void MSG_setName(engine::Ref* object);
