@@ -91,9 +91,7 @@ void OnlineUpdate::addDialog(int type, const std::string& text, int tag, int z) 
 void OnlineUpdate::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {
     engine::RefPtr<OnlineUpdate> hold(this);
     if (!response || !response->isSucceed()) {
-        engine::log("response failed");
-        engine::log("error buffer: %s", response ? response->getErrorBuffer().c_str() : "");
-        AppStatistics::send(stts_netwarning, "OnlineUpdate");
+        ZQNetWorking::reportFailure(response, "OnlineUpdate");
         addDialog(DialogConnectionLost, "", kTagVersionDialog, 10);
         return;
     }

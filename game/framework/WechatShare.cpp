@@ -55,9 +55,7 @@ void WechatShare::ShareNet() {
 
 void WechatShare::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {
     if (!response || !response->isSucceed()) {
-        engine::log("response failed");
-        engine::log("error buffer: %s", response ? response->getErrorBuffer().c_str() : "");
-        AppStatistics::send(stts_netwarning, "WechatShare");
+        ZQNetWorking::reportFailure(response, "WechatShare");
         return;
     }
     rapidjson::Document doc;

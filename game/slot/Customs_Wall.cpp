@@ -444,9 +444,7 @@ void Customs_Wall::menuCallback(engine::Ref* sender) {
 void Customs_Wall::onMenuHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {
     engine::RefPtr<Customs_Wall> hold(this);
     if (!response || !response->isSucceed()) {
-        engine::log("response failed");
-        engine::log("error buffer: %s", response ? response->getErrorBuffer().c_str() : "");
-        AppStatistics::send(5, "WallMenuPost");
+        ZQNetWorking::reportFailure(response, "WallMenuPost");
         return;
     }
     const std::vector<char>& data = response->getResponseData();

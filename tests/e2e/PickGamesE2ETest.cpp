@@ -29,14 +29,6 @@ using testserver::SpinHandlers;
 constexpr int kPiratesLevel = 13;
 constexpr int kDragonLevel = 5;
 
-template <class T>
-T* childOf(engine::Node* parent) {
-    if (!parent) return nullptr;
-    for (engine::Node* c : parent->getChildren())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
-}
-
 class PickGamesE2E : public TableE2E {
 protected:
     PickGamesE2E() : TableE2E("e2e-picks") {}

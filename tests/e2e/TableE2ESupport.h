@@ -13,6 +13,15 @@
 #include "testserver/SlotRoom.h"
 #include "tests/support/EngineTest.h"
 
+// The first child of `parent` of type T, or null.
+template <class T>
+T* childOf(engine::Node* parent) {
+    if (!parent) return nullptr;
+    for (engine::Node* c : parent->getChildren())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+
 class TableE2E : public EngineTest {
 protected:
     // The device the guest logs in with; each suite keeps its own account.

@@ -29,14 +29,6 @@ using engine::InputSimulator;
 using testserver::BonusPages;
 using testserver::SpinHandlers;
 
-template <class T>
-T* childOf(engine::Node* parent) {
-    if (!parent) return nullptr;
-    for (engine::Node* c : parent->getChildren())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
-}
-
 class WheelE2E : public TableE2E {
 protected:
     WheelE2E() : TableE2E("e2e-wheel") {}

@@ -1,11 +1,13 @@
 #include "game/framework/net/ZQNetWorking.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/scene/Node.h"
 #include "engine/services/Settings.h"
+#include "game/framework/AppStatistics.h"
 #include "game/framework/net/ReplyRead.h"
 
 namespace {
@@ -132,6 +134,12 @@ std::string ZQNetWorking::checkhas(const rapidjson::Value& object, const char* n
     const rapidjson::Value* v = ReplyRead::find(object, name);
     if (!v || !(v->IsString() || v->IsNumber())) return "";
     return ReplyRead::asText(v);
+}
+
+void ZQNetWorking::reportFailure(const engine::HttpResponse* response, const char* screen) {
+    engine::log("response failed");
+    engine::log("error buffer: %s", response ? response->getErrorBuffer().c_str() : "");
+    AppStatistics::send(stts_netwarning, screen);
 }
 
 std::string ZQNetWorking::UrlEncode(const std::string& text) {

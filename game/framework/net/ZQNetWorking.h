@@ -8,6 +8,7 @@
 #include "game/framework/net/NetChild.h"
 
 namespace engine {
+class HttpResponse;
 class Node;
 }
 
@@ -38,6 +39,10 @@ public:
 
     // Cancels every live record of `owner` (a null owner cancels nothing).
     static void removeNetresquest(engine::Ref* owner);
+
+    // A request that failed in transport: logs it without the body and sends
+    // the network-warning event naming `screen`.
+    static void reportFailure(const engine::HttpResponse* response, const char* screen);
 
     // true: the first server set (the test servers); false: the second.
     void ReloadNet(bool test);

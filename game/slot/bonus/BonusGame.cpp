@@ -81,11 +81,7 @@ void BonusGame::onReply(engine::HttpResponse* response) {
     const WheelModel::Failure failure =
         WheelModel::classify(response && response->isSucceed(),
                              response ? response->getResponseData() : std::vector<char>(), reply);
-    if (failure == WheelModel::Failure::Transport) {
-        engine::log("response failed");
-        engine::log("error buffer: %s", response ? response->getErrorBuffer().c_str() : "");
-        AppStatistics::send(stts_netwarning, "BonusGame onEnter");
-    }
+    if (failure == WheelModel::Failure::Transport) ZQNetWorking::reportFailure(response, "BonusGame onEnter");
     // A success without elements still shows the chests, on a win of 0.
     const bool success = failure == WheelModel::Failure::None ||
                          (failure == WheelModel::Failure::NoCode && reply.IsObject() && ReplyRead::isSuccess(reply));

@@ -102,11 +102,8 @@ void Fruit::onReply(WheelModel::Stage stage, engine::HttpResponse* response) {
     const WheelModel::Failure failure =
         WheelModel::classify(response && response->isSucceed(),
                              response ? response->getResponseData() : std::vector<char>(), reply);
-    if (failure == WheelModel::Failure::Transport) {
-        engine::log("response failed");
-        engine::log("error buffer: %s", response ? response->getErrorBuffer().c_str() : "");
-        AppStatistics::send(stts_netwarning, WheelModel::failureDetail(stage));
-    }
+    if (failure == WheelModel::Failure::Transport)
+        ZQNetWorking::reportFailure(response, WheelModel::failureDetail(stage));
     if (failure != WheelModel::Failure::None) return showFailure(stage, failure, reply);
     // The list builds the layout, and so does a spin answered before it was built.
     _LoadScene();
