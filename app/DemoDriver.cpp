@@ -15,6 +15,7 @@
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
 #include "game/slot/Customs_Wall.h"
+#include "game/social/Mailinfo.h"
 #include "game/social/UserInfo_Main.h"
 #include "game/social/UserInfo_Profile.h"
 #include "game/slot/Slot.h"
@@ -139,6 +140,12 @@ UserInfo_Main* ownPanel() {
     return nullptr;
 }
 
+// The mail box on the room panel, if it shows.
+Mailinfo* mailBox() {
+    Customs_level* panel = roomPanel();
+    return panel ? dynamic_cast<Mailinfo*>(panel->getChildByTag(Customs_level::kTagSwap)) : nullptr;
+}
+
 UserInfo_Profile* ownProfile() {
     UserInfo_Main* p = ownPanel();
     return p ? dynamic_cast<UserInfo_Profile*>(p->getChildLayerByType(Profile)) : nullptr;
@@ -162,6 +169,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
          },
          "no lobby with rooms"});
     addPanel();
+    addMail();
     if (options_.room <= 0) return;
     const int room = options_.room;
     // The tiles fade in after the lobby shows; give them a moment, then scroll
@@ -273,6 +281,32 @@ void DemoDriver::addPanel() {
     };
     add(std::move(panel));
     add({"panel close", 5, [] { return ownPanel() == nullptr; }, {}, "the back key left the panel open"});
+}
+
+// The mail box from the room panel's mail button: its list, then the lobby tab
+// for the grid. Another server need not serve "mailinfo.asp", so the step may
+// be skipped, leaving the box the same way or by the failure dialog's OK.
+void DemoDriver::addMail() {
+    add({"mail open", 5, [] { return roomPanel() && SlotFunction::seekNodeByName(roomPanel(), "btn_Mail"); },
+         [] { tapNode(SlotFunction::seekNodeByName(roomPanel(), "btn_Mail")); }, "no mail button", 0.5});
+    auto leave = [] {
+        std::vector<csDialog*> dialogs;
+        collectDialogs(mailBox(), dialogs);
+        engine::Node* ok = dialogs.empty() ? nullptr : SlotFunction::seekNodeByName(dialogs.back(), "btn_ok");
+        tapNode(ok ? ok : SlotFunction::seekNodeByName(lobby(), "btn_lobby"));
+    };
+    Step mail{"mail", 10, [] { return mailBox() && mailBox()->hasReply(); },
+              [leave] {
+                  std::printf("step mail ok mails=%d\n", mailBox()->getMailCount());
+                  leave();
+              },
+              "the mail list did not come"};
+    mail.skip = [leave](const std::string& reason) {
+        std::printf("step mail skipped: %s\n", reason.c_str());
+        leave();
+    };
+    add(std::move(mail));
+    add({"mail close", 5, [] { return roomPanel() && !mailBox() && roomCount() > 0; }, {}, "the mail box stayed"});
 }
 
 bool DemoDriver::next() {

@@ -49,6 +49,7 @@ private:
     void add(Step s) { steps_.push_back(std::move(s)); }
     void addSpin(int n);
     void addPanel();
+    void addMail();
     // Ends the current step and moves to the next; false once the road has ended.
     bool next();
     // Prints "step seat ..." for each seat filled, cleared, its chips changed,

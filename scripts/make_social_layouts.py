@@ -8,6 +8,11 @@
   assets/quorvel/friend.ExportJson            the friends screen
   assets/quorvel/friend_request.ExportJson    a friend request row
   assets/quorvel/Addfriend.ExportJson         the add-by-code dialog
+  assets/quorvel/maillayer_main.ExportJson    the mail box ("mail_list")
+  assets/quorvel/maillayer_row.ExportJson     a mail row
+  assets/quorvel/maillayer_detail.ExportJson  one mail in detail
+  assets/quorvel/PetName.ExportJson           the change-nickname dialog
+  assets/quorvel/SelectHead.ExportJson        the head-picture chooser
 
 Usage: make_social_layouts.py [asset folder]
 """
@@ -198,6 +203,72 @@ def add_friend():
             button("btn_close", [560, 420], pictures={"normal": "csUserInfo/info_close.png"})])])}
 
 
+MAIL = {"normal": {"frame": "UserDetail0_0.png"}, "pressed": {"frame": "UserDetail0_1.png"}}
+
+
+def mail_main():
+    return {"root": panel("maillayer_main", [0, 0], [720, 1280], [
+        {"type": "image", "name": "img_mail_bg", "texture": {"frame": "UserDetail0_2.png"}, "keepSize": True,
+         "scale9": True, "anchor": [0, 0], "position": [20, 100], "size": [680, 1000]},
+        text("lbl_title", [360, 1060], "Mail", 32),
+        list_view("mail_list", [30, 120], [660, 900], itemsMargin=8)])}
+
+
+def mail_row():
+    light = {"type": "image", "name": "Pel_light", "texture": {"frame": "UserDetail0_3.png"}, "keepSize": True,
+             "scale9": True, "size": [640, 130], "position": [320, 70], "visible": False}
+    return {"root": panel("maillayer_row", [0, 0], [660, 140], [
+        panel("head_bg", [20, 15], [110, 110]),
+        text("label_name", [300, 95], "", 28),
+        text("Label_sender", [300, 45], "", 22),
+        {"type": "image", "name": "new", "texture": {"frame": "UserDetail0_3.png"}, "position": [140, 115]},
+        light,
+        button("Btn_detail", [580, 70], "Open", pictures=MAIL)])}
+
+
+def mail_detail():
+    return {"root": panel("maillayer_detail", [0, 0], [720, 1280], [
+        text("subject", [360, 1000], "", 32),
+        text("detail", [360, 800], "", 26, area=[600, 0], hAlign="center"),
+        text("date", [200, 560], "", 22),
+        text("sender", [520, 560], "", 22),
+        button("Btn_receive", [360, 420], "Receive", pictures=MAIL),
+        button("Btn_return", [360, 420], "Back", pictures=MAIL)])}
+
+
+def pet_name():
+    return {"root": panel("PetName", [0, 0], [720, 1280], [
+        panel("pel_bg", [90, 480], [540, 320], [
+            text("lbl_title", [270, 280], "Change your name", 30),
+            {"type": "text_field", "name": "lbl_name", "position": [270, 180], "placeholder": "New name",
+             "fontSize": 28, "touchEnabled": True},
+            text("lbl_spend", [270, 130], "", 22),
+            button("btn_ok", [270, 60], "OK"),
+            button("btn_close", [510, 290], pictures={"normal": "csUserInfo/info_close.png"})])])}
+
+
+def select_head():
+    heads = [button("head_%d" % n, [70 + 145 * ((n % 4)), 900 - 160 * (n // 4)],
+                    pictures={"normal": "head/head_1.png"}) for n in range(1, 13)]
+    add = {"type": "image", "name": "img_add", "texture": "quorvel/friend_add.png", "position": [70, 900],
+           "touchEnabled": True}
+    return {"root": panel("SelectHead", [0, 0], [720, 1280], [
+        {"type": "scroll_view", "name": "scroll_head", "position": [60, 200], "size": [600, 860],
+         "innerSize": [600, 1000], "direction": "vertical", "bounce": True, "clippingType": "scissor",
+         "children": [add] + heads},
+        button("btn_close", [640, 1100], pictures={"normal": "csUserInfo/info_close.png"})])}
+
+
+def mail_and_name_files():
+    return {
+        "quorvel/maillayer_main.ExportJson": mail_main(),
+        "quorvel/maillayer_row.ExportJson": mail_row(),
+        "quorvel/maillayer_detail.ExportJson": mail_detail(),
+        "quorvel/PetName.ExportJson": pet_name(),
+        "quorvel/SelectHead.ExportJson": select_head(),
+    }
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     files = {
@@ -215,6 +286,7 @@ def main():
         "quorvel/friend_request.ExportJson": friend_request(),
         "quorvel/Addfriend.ExportJson": add_friend(),
     }
+    files.update(mail_and_name_files())
     for name, layout in files.items():
         path = os.path.join(out, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -17,6 +17,8 @@ struct AccountPages::State {
     struct Account {
         std::string userCode;
         std::string userName = "player";
+        std::string headCode = "3";
+        bool nameStored = false;  // a stored name outlives what a login sends
         int vipLevel = kStartingVip;
         long long secondBalance = kStartingSecondBalance;
     };
@@ -134,6 +136,42 @@ void AccountPages::setLobbySpinGrant(std::function<void(const std::string&, int)
     state_->lobbySpinGrant = std::move(grant);
 }
 
+bool AccountPages::setUserName(const std::string& userCode, const std::string& name) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    for (const auto& [code, account] : state_->accounts)
+        if (code != userCode && account.userName == name) return false;
+    State::Account& a = state_->accounts[userCode];
+    a.userCode = userCode;
+    a.userName = name;
+    a.nameStored = true;
+    return true;
+}
+
+std::string AccountPages::userName(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto it = state_->accounts.find(userCode);
+    return it == state_->accounts.end() ? "" : it->second.userName;
+}
+
+std::string AccountPages::storedName(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto it = state_->accounts.find(userCode);
+    return it == state_->accounts.end() || !it->second.nameStored ? "" : it->second.userName;
+}
+
+void AccountPages::setHeadCode(const std::string& userCode, const std::string& headCode) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    State::Account& a = state_->accounts[userCode];
+    a.userCode = userCode;
+    a.headCode = headCode;
+}
+
+std::string AccountPages::headCode(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto it = state_->accounts.find(userCode);
+    return it == state_->accounts.end() ? "" : it->second.headCode;
+}
+
 int AccountPages::creditedOrders() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return static_cast<int>(state_->creditedOrders.size());
@@ -166,7 +204,7 @@ Reply AccountPages::login(const Request& r) {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         State::Account& a = state_->accounts[accountOf(r.value("mobileCode"))];
-        if (r.has("userName") && !r.value("userName").empty()) a.userName = r.value("userName");
+        if (!a.nameStored && r.has("userName") && !r.value("userName").empty()) a.userName = r.value("userName");
         account = a;
         two = state_->twoLoginElements;
     }
@@ -185,7 +223,7 @@ Reply AccountPages::login(const Request& r) {
     w.Key("userName");
     w.String(account.userName.c_str());
     w.Key("touxingCode");
-    w.String("3");
+    w.String(account.headCode.c_str());
     w.Key("level");
     w.Int(5);
     w.Key("totalMoney");

@@ -57,6 +57,14 @@ public:
     void setPropGrant(std::function<void(const std::string&, int)> grant);
     // Called (user code, spins) when a credited order's product grants lobby wheel spins.
     void setLobbySpinGrant(std::function<void(const std::string&, int)> grant);
+    // The name and head code a player stored (nickname and head-picture
+    // pages); the next login answers them. A name held by another account is
+    // refused (false).
+    bool setUserName(const std::string& userCode, const std::string& name);
+    std::string userName(const std::string& userCode) const;  // "" for no account
+    std::string storedName(const std::string& userCode) const;  // "" until one is stored
+    void setHeadCode(const std::string& userCode, const std::string& headCode);
+    std::string headCode(const std::string& userCode) const;  // "" for no account
     // Orders credited so far (each once).
     int creditedOrders() const;
     const std::string& storeKey() const { return storeKey_; }

@@ -34,7 +34,8 @@ GamePages installGamePages(Server& server) {
         if (auto b = bonus.lock()) b->grantLobbySpins(user, spins);
     });
     // Last: it answers part of "friendInteractive.asp" and hands the rest on.
-    pages.panel = PanelPages::install(server);
+    pages.panel = PanelPages::install(server, pages.accounts);
+    pages.mail = MailPages::install(server);
     return pages;
 }
 

@@ -112,6 +112,7 @@ Reply LobbyPages::login(const Request& r) {
     State::Account account;
     Overrides o;
     int vipLevel = 1;
+    std::string head = "3";
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         o = state_->overrides;
@@ -135,6 +136,12 @@ Reply LobbyPages::login(const Request& r) {
         if (o.roomList) a.roomList = *o.roomList;
         account = a;
         vipLevel = state_->shared ? state_->shared->vipLevel(a.userCode) : 1;
+        // What the player stored through the nickname and head-picture pages.
+        if (state_->shared) {
+            if (std::string stored = state_->shared->storedName(a.userCode); !stored.empty())
+                account.userName = stored;
+            if (std::string code = state_->shared->headCode(a.userCode); !code.empty()) head = code;
+        }
     }
     if (o.balance) server_.setBalance(account.userCode, *o.balance);
     const std::string rooms = reshapeRooms(account.roomList, o.roomKeysAsText, o.dropIsVip);
@@ -148,7 +155,7 @@ Reply LobbyPages::login(const Request& r) {
     w.Key("userName");
     w.String(account.userName.c_str());
     w.Key("touxingCode");
-    w.String("3");
+    w.String(head.c_str());
     w.Key("level");
     w.Int(5);
     w.Key("totalMoney");

@@ -130,10 +130,11 @@ struct PanelPages::State {
     }
 };
 
-PanelPages::PanelPages(Server& server) : server_(server), state_(std::make_shared<State>()) {}
+PanelPages::PanelPages(Server& server, std::shared_ptr<AccountPages> accounts)
+    : server_(server), accounts_(std::move(accounts)), state_(std::make_shared<State>()) {}
 
-std::shared_ptr<PanelPages> PanelPages::install(Server& server) {
-    std::shared_ptr<PanelPages> self(new PanelPages(server));
+std::shared_ptr<PanelPages> PanelPages::install(Server& server, std::shared_ptr<AccountPages> accounts) {
+    std::shared_ptr<PanelPages> self(new PanelPages(server, std::move(accounts)));
     for (const Seed& s : self->state_->seeds) server.setBalance(s.code, s.chips);
     server.addPicture("abc");  // Alice's head is a downloaded picture
     self->otherInteractive_ = server.pageHandler("friendInteractive.asp");
@@ -380,8 +381,76 @@ Reply PanelPages::online(const Request& r) {
     return Reply::envelope("0001", "", buf.GetString());
 }
 
+// Code points of valid UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF), or -1.
+static long utf8Length(const std::string& text) {
+    long count = 0;
+    for (size_t i = 0; i < text.size(); ++count) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t extra = 0;
+        unsigned long cp = 0;
+        if (c < 0x80) { cp = c; }
+        else if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
+        else return -1;
+        if (i + extra >= text.size()) return -1;
+        for (size_t k = 1; k <= extra; ++k) {
+            const unsigned char n = static_cast<unsigned char>(text[i + k]);
+            if ((n & 0xC0) != 0x80) return -1;
+            cp = (cp << 6) | (n & 0x3F);
+        }
+        static const unsigned long least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+        i += extra + 1;
+    }
+    return count;
+}
+
+Reply PanelPages::rename(const Request& r) {
+    const std::string user = r.value("userCode");
+    const std::string name = r.value("wantTogetName");
+    const long length = utf8Length(name);
+    if (length < 1 || length > static_cast<long>(kMaxNameLength))
+        return Reply::envelope("0012", "A name has 1 to 10 characters");
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        for (const Seed& s : state_->seeds)
+            if (s.name == name && s.code != user) return Reply::envelope("0009", "This name is taken");
+    }
+    if (accounts_ && !accounts_->setUserName(user, name)) return Reply::envelope("0009", "This name is taken");
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartArray();
+    w.StartObject();
+    str(w, "totalMoney", std::to_string(server_.balance(user)));
+    str(w, "username", name);
+    w.EndObject();
+    w.EndArray();
+    return Reply::envelope("0001", "Name changed", buf.GetString());
+}
+
+Reply PanelPages::chooseHead(const Request& r) {
+    const std::string user = r.value("userCode");
+    const int picture = number(r.value("wantTogettouxiang"));
+    if (picture < 1 || picture > kHeadPictures) return Reply::envelope("0012", "No such picture");
+    const std::string code = std::to_string(picture);
+    if (accounts_) accounts_->setHeadCode(user, code);
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartArray();
+    w.StartObject();
+    str(w, "totalMoney", std::to_string(server_.balance(user)));
+    str(w, "touxiangCode", code);
+    w.EndObject();
+    w.EndArray();
+    return Reply::envelope("0001", "Picture changed", buf.GetString());
+}
+
 Reply PanelPages::baseInfo(const Request& r) {
     if (!signedBy(server_, r)) return refused();
+    if (r.value("bigType") == "1") return rename(r);
+    if (r.value("bigType") == "2") return chooseHead(r);
     if (r.value("bigType") != "3") return Reply::envelope("0002", "Unknown request");
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->moods[r.value("userCode")] = r.value("concise");

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "testserver/AccountPages.h"
 #include "testserver/Server.h"
 
 namespace testserver {
@@ -17,6 +18,10 @@ namespace testserver {
 // "friendInformation.asp", "onlinePeople.asp", "checkFriendsList.asp" and
 // "userbaseinfo.asp" need "md5"; "friendInteractive.asp" answers "AccessTpye"
 // 0 (like) here and hands every other kind to the handler installed before.
+// "userbaseinfo.asp" stores the mood (bigType 3), a name of 1 to 10
+// characters of valid UTF-8 that no seed or other account holds (bigType 1)
+// and a built-in head picture 1 to 12 (bigType 2); name and head go on the
+// account of `accounts`, when given.
 class PanelPages {
 public:
     static constexpr const char* kAlice = "100235";
@@ -24,7 +29,10 @@ public:
     static constexpr const char* kDave = "100237";
     static constexpr const char* kFirstOnline = "100240";
 
-    static std::shared_ptr<PanelPages> install(Server& server);
+    static constexpr int kHeadPictures = 12;
+    static constexpr size_t kMaxNameLength = 10;
+
+    static std::shared_ptr<PanelPages> install(Server& server, std::shared_ptr<AccountPages> accounts = nullptr);
 
     std::string mood(const std::string& userCode) const;
     bool isFriend(const std::string& userCode, const std::string& other) const;
@@ -33,7 +41,7 @@ public:
     struct State;
 
 private:
-    explicit PanelPages(Server& server);
+    PanelPages(Server& server, std::shared_ptr<AccountPages> accounts);
     Reply information(const Request& r);
     Reply interactive(const Request& r);
     Reply friendsList(const Request& r);
@@ -43,7 +51,11 @@ private:
     Reply baseInfo(const Request& r);
     void onMessage(SocketPeer& peer, const rapidjson::Document& frame);
 
+    Reply rename(const Request& r);
+    Reply chooseHead(const Request& r);
+
     Server& server_;
+    std::shared_ptr<AccountPages> accounts_;
     std::shared_ptr<State> state_;
     PageHandler otherInteractive_;
 };

@@ -8,6 +8,8 @@
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/social/FriendsLayer.h"
+#include "game/social/Mailinfo.h"
+#include "game/social/PetName.h"
 #include "game/social/UserInfo_Main.h"
 
 namespace {
@@ -83,6 +85,8 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::UserInfo_Main: return ::UserInfo_Main::create(args.text, args.number);
     case Screen::FriendsLayer: return ::FriendsLayer::create(args.flag ? 1 : 0);
     case Screen::Fruit: return Fruit::create(true, "", "", args.flag);
+    case Screen::Mailinfo: return ::Mailinfo::create();
+    case Screen::PetName: return ::PetName::create(args.flag);
     default:
         notBuiltYet(className(screen));
         return nullptr;

@@ -83,6 +83,37 @@ std::string SocialRequests::pendingRequests() {
     return signedBody(body);
 }
 
+std::string SocialRequests::mailList() {
+    FormBody body;
+    return body.add("md5", ZQMData::getInstance()->md5key()).add("userCode", ZQMData::getInstance()->userCode).str();
+}
+
+std::string SocialRequests::mailOperate(const std::string& selfid) {
+    FormBody body;
+    return body.add("md5", ZQMData::getInstance()->md5key())
+        .add("userCode", ZQMData::getInstance()->userCode)
+        .add("selfid", selfid)
+        .str();
+}
+
+std::string SocialRequests::nickname(const std::string& name) {
+    FormBody body;
+    return body.add("wantTogetName", name)
+        .add("md5", ZQMData::getInstance()->md5key())
+        .add("userCode", ZQMData::getInstance()->userCode)
+        .add("bigType", 1)
+        .str();
+}
+
+std::string SocialRequests::headPicture(int number) {
+    FormBody body;
+    return body.add("bigType", 2)
+        .add("md5", ZQMData::getInstance()->md5key())
+        .add("userCode", ZQMData::getInstance()->userCode)
+        .add("wantTogettouxiang", number)
+        .str();
+}
+
 std::string SocialRequests::roomMessage(const std::string& type, const std::string& seeUserCode) {
     rapidjson::StringBuffer buf;
     rapidjson::Writer<rapidjson::StringBuffer> w(buf);

@@ -17,6 +17,8 @@ public:
     static constexpr const char* kCardList = "goldCardList.asp";
     static constexpr const char* kOnline = "onlinePeople.asp";
     static constexpr const char* kBaseInfo = "userbaseinfo.asp";
+    static constexpr const char* kMailList = "mailinfo.asp";
+    static constexpr const char* kMailOperate = "mailOperate.asp";
     static constexpr const char* kAddFriendMessage = "SendUserAddFriend";
     static constexpr const char* kLikeMessage = "SendUserClickLike";
 
@@ -41,6 +43,15 @@ public:
     static std::string onlineMore(int page);
     // "onlinePeople.asp" 2: the requests waiting for an answer.
     static std::string pendingRequests();
+    // "mailinfo.asp": the signed player's mails.
+    static std::string mailList();
+    // "mailOperate.asp" on one mail: the same body marks it read ("enable") and
+    // receives its attachment ("getgold"; the activity prizes claim with it too).
+    static std::string mailOperate(const std::string& selfid);
+    // "userbaseinfo.asp" bigType 1: the typed name, encoded once.
+    static std::string nickname(const std::string& name);
+    // "userbaseinfo.asp" bigType 2: a built-in head picture by number.
+    static std::string headPicture(int number);
     // {"WebType": type, "seeUserCode": code}.
     static std::string roomMessage(const std::string& type, const std::string& seeUserCode);
 };

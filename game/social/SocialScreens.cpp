@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/social/PetName.h"
+#include "game/social/SelectHead.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ engine::Node* SocialScreens::create(Screen screen, const Args& args) {
     auto it = overrides().find(screen);
     if (it != overrides().end()) return it->second(args);
     // Each class fills its case here when it is built.
+    switch (screen) {
+    case Screen::PetName: return ::PetName::create(args.flag);
+    case Screen::SelectHead: return ::SelectHead::create();
+    default: break;
+    }
     if (reported().insert(screen).second) engine::log("not built yet: %s", className(screen));
     return nullptr;
 }

@@ -117,6 +117,7 @@ void NetSprite::onDownloaded(const std::string& code, NetType kind, engine::Http
 }
 
 bool NetSprite::storeInCache(const std::string& code, const engine::Image& image, const std::vector<char>& body) {
+    if (classify(code) != CodeKind::Server) return false;  // the code names the file
     const std::string folder = cacheFolder();
     if (!FileUtils::instance().createFolder(folder)) {
         engine::log("NetSprite: no picture cache folder; showing from memory");
@@ -142,8 +143,9 @@ bool NetSprite::storeInCache(const std::string& code, const engine::Image& image
         engine::log("NetSprite: head picture not cached (%s)", error.c_str());
         return false;
     }
-    // The file changed under its name: the cached texture is stale.
+    // The file changed under its name: the cached texture and path are stale.
     TextureCache::instance().removeTextureForKey(folder + "/" + finalName);
+    FileUtils::instance().purgeCachedEntries();
     return true;
 }
 

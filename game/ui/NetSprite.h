@@ -44,6 +44,11 @@ public:
     // The cache file of a server code: write path + "userCache/head_<code>.jpg".
     static std::string cacheFileFor(const std::string& code);
     static std::string cacheFolder();
+    // Writes a downloaded picture to the cache file of `code` (a JPEG kept as it
+    // came, anything else stored as JPEG), atomically; the stale texture and
+    // path entries go, so the next NetSprite of the code shows the new file.
+    // False when it could not (the picture then shows from memory).
+    static bool storeInCache(const std::string& code, const engine::Image& image, const std::vector<char>& body);
 
     const std::string& getCodeName() const { return name_; }
     engine::Sprite* getPicture() const { return picture_; }
@@ -59,8 +64,6 @@ protected:
 private:
     void download(const std::string& code, NetType kind);
     void onDownloaded(const std::string& code, NetType kind, engine::HttpResponse* response);
-    // Writes the cache file; false when it could not (the picture then shows from memory).
-    bool storeInCache(const std::string& code, const engine::Image& image, const std::vector<char>& body);
     bool showFile(const std::string& file);
     void showTexture(engine::Texture2D* texture, const std::string& file);
     void updateSize();

@@ -28,6 +28,8 @@
 #include "game/framework/net/wsController.h"
 #include "game/slot/levelDownload.h"
 #include "game/social/FriendsLayer.h"
+#include "game/social/PetName.h"
+#include "game/social/SelectHead.h"
 #include "game/social/SocialRequests.h"
 #include "game/social/SocialScreens.h"
 #include "game/social/UserInfo_Frineds.h"
@@ -47,6 +49,13 @@ using engine::ScriptedHttpTransport;
 using engine::Widget;
 
 constexpr const char* kOwn = "100234";
+
+template <class T>
+T* firstChild(Node* parent) {
+    for (Node* c : parent->getChildren())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
 constexpr const char* kAlice = "100235";
 
 std::string envelope(const std::string& code, const std::string& param = "[]", const std::string& msg = "m") {
@@ -257,23 +266,38 @@ TEST_F(PanelTest, ProfileButtonsOwnAndOther) {
     EXPECT_TRUE(under(page, "btn_add")->isVisible());  // "2" keeps visibility
     EXPECT_FALSE(under(page, "btn_remove")->isVisible());
 
-    // The own panel: the name and head seams, not built yet, add nothing and keep the layout.
+    // The own panel: the name and the head open their dialogs and hide the
+    // panel; each shows it again when it leaves the stage.
     UserInfo_Main* own = open(kOwn);
     Node* ownPage = profile(own)->getLayout();
     EXPECT_TRUE(under(ownPage, "btn_changeName")->isVisible());
     EXPECT_TRUE(under(ownPage, "sp_head_icon")->isVisible());
     for (const char* b : {"btn_add", "btn_remove", "btn_join", "btn_gift", "btn_likes"})
         EXPECT_FALSE(under(ownPage, b)->isVisible()) << b;
-    engine::LogCapture log;
-    const size_t children = own->getChildrenCount();
+    Node* panelLayout = ownPage->getParent()->getParent()->getParent();
     profile(own)->onNameWrite(nullptr);
-    profile(own)->onNameWrite(nullptr);
+    PetName* name = firstChild<PetName>(own);
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(panelLayout->isVisible());
+    name->ReturnClose();
+    runFrames(1);
+    EXPECT_FALSE(firstChild<PetName>(own));
+    EXPECT_TRUE(panelLayout->isVisible());
     profile(own)->onHeadTouch();
-    EXPECT_EQ(own->getChildrenCount(), children);
-    EXPECT_TRUE(ownPage->getParent()->getParent()->getParent()->isVisible());
-    EXPECT_TRUE(log.contains("not built yet: PetName"));
-    EXPECT_TRUE(log.contains("not built yet: SelectHead"));
-    EXPECT_EQ(log.text().find("not built yet: PetName"), log.text().rfind("not built yet: PetName"));
+    SelectHead* heads = firstChild<SelectHead>(own);
+    ASSERT_TRUE(heads);
+    EXPECT_FALSE(panelLayout->isVisible());
+    heads->ReturnClose();
+    runFrames(1);
+    EXPECT_TRUE(panelLayout->isVisible());
+    // Without the re-show flag nothing is touched.
+    own->setCSLayerVisit(false);
+    PetName* plain = PetName::create(false);
+    own->addChild(plain, 3);
+    runFrames(1);
+    plain->ReturnClose();
+    runFrames(1);
+    EXPECT_FALSE(panelLayout->isVisible());
 }
 
 // Where each action goes, in the lobby and in a level.
