@@ -161,7 +161,8 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     EXPECT_TRUE(r.has("step settings ok server=from-file\n")) << r.out;
     EXPECT_FALSE(r.has("server=local"));
     for (const char* step : {"step launch ok\n", "step update ok\n", "step login ok userCode=", "step lobby rooms=14\n",
-                             "step panel ok level=5\n", "step room enter level=2\n", "step room join ok level=2 ", "step spin n=1 ",
+                             "step panel ok level=5\n", "step mail ok mails=2\n", "step room enter level=2\n",
+                             "step room join ok level=2 ", "step spin n=1 ",
                              "step spin n=2 ", "step leave ok\n"})
         EXPECT_TRUE(r.has(step)) << step << "\n" << r.out;
     EXPECT_EQ(live.pages.spins->spins(), 2);
@@ -262,13 +263,16 @@ TEST_F(AppProcessTest, PressOkWalksThroughAFaultyAnswerAsAPlayerWould) {
     EXPECT_TRUE(again.has(std::string("step spin failed: dialog \"") + kLostText + "\"\n")) << again.out;
 }
 
-TEST_F(AppProcessTest, APanelTheServerDoesNotFillIsSkippedAndTheRoadGoesOn) {
+TEST_F(AppProcessTest, PagesTheServerDoesNotFillAreSkippedAndTheRoadGoesOn) {
     LiveServer live;
     live.server.setPageFault("friendInformation.asp", testserver::Fault::of(testserver::Fault::Kind::Status500));
+    live.server.setPageFault("mailinfo.asp", testserver::Fault::of(testserver::Fault::Kind::Status500));
     AppRun r = runAgainst(live.server, "--room 2 --spins 1 --timeout 60");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.has(std::string("step panel skipped: dialog \"") + kLostText + "\"\n")) << r.out;
     EXPECT_FALSE(r.has("step panel ok"));
+    EXPECT_TRUE(r.has(std::string("step mail skipped: dialog \"") + kLostText + "\"\n")) << r.out;
+    EXPECT_FALSE(r.has("step mail ok"));
     EXPECT_TRUE(r.has("step room join ok level=2 ")) << r.out;
     EXPECT_TRUE(r.has("step leave ok\n")) << r.out;
 }
