@@ -91,6 +91,7 @@ public:
     bool isOwn() const;
     const engine::Color3B& getColour() const { return colour_; }
     NetSprite* getHeadPicture() const { return head_; }
+    const std::string& getNickName() const { return nickname_; }
     HeadFrame* getVipFrame() const { return vipFrame_; }
 
     SlotUserPel();

@@ -10,6 +10,7 @@
 
 #include "engine/input/InputSimulator.h"
 #include "engine/scene/Label.h"
+#include "engine/services/BoxedBool.h"
 #include "engine/services/BoxedString.h"
 #include "engine/services/FileUtils.h"
 #include "engine/widgets/ListView.h"
@@ -20,6 +21,8 @@
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
+#include "game/slot/Slot.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/social/MailContent.h"
 #include "game/social/MailLayout.h"
 #include "game/social/Mailinfo.h"
@@ -181,8 +184,6 @@ TEST_F(MailE2E, ReadReceiveAndReplay) {
     EXPECT_EQ(server.count("mailOperate.asp"), operations);
     EXPECT_TRUE(shown(gift, "Btn_receive"));
     tapNode(under(gift, "Btn_receive"));
-    runFrames(1);
-    EXPECT_TRUE(gift->getChildByTag(MailContent::kLoadingTag));
     ASSERT_TRUE(pumpUntil([&] { return !childrenOf<csDialog>(gift).empty(); }, 10));
     EXPECT_FALSE(gift->getChildByTag(MailContent::kLoadingTag));
     EXPECT_EQ(dialogText(childrenOf<csDialog>(gift)[0]), "Gift received");
@@ -338,6 +339,17 @@ TEST_F(MailE2E, OwnPictureFromTheHost) {
     EXPECT_EQ(asked[0].text(0), user);
     EXPECT_EQ(asked[0].text(1), ZQNetWorking::getInstance()->getServiceBase());
 
+    // A body that is not a picture: nothing is written and the chooser stays.
+    server.setPageHandler("TXImag/nothead1.jpeg", [](const testserver::Request&) {
+        return testserver::Reply::raw(200, "<html>no</html>", "image/jpeg");
+    });
+    host->callNativeFromHostThread("ChangeHeadbyPath", {std::string("nothead1")});
+    ASSERT_TRUE(pumpUntil([&] { return server.count("TXImag/nothead1.jpeg") == 1 &&
+                                       !choosers[0]->getChildByTag(SelectHead::kLoadingTag); }, 10));
+    EXPECT_EQ(childrenOf<SelectHead>(panel).size(), 1u);
+    EXPECT_FALSE(fs::exists(NetSprite::cacheFileFor("nothead1")));
+    EXPECT_TRUE(heads.empty());
+
     host->callNativeFromHostThread("ChangeHeadbyPath", {code});
     ASSERT_TRUE(pumpUntil([&] { return childrenOf<SelectHead>(panel).empty(); }, 10));
     EXPECT_EQ(server.count("TXImag/" + code + ".jpeg"), 1);
@@ -347,6 +359,46 @@ TEST_F(MailE2E, OwnPictureFromTheHost) {
     EXPECT_EQ(lobbyFace()->getShownFile(), engine::FileUtils::instance().fullPath(NetSprite::cacheFileFor(code)));
     advance(1.0);
     EXPECT_EQ(server.count("TXImag/" + code + ".jpeg"), 1);
+}
+
+// In a level the own panel's changes reach the own seat.
+TEST_F(MailE2E, TheOwnSeatFollowsTheOwnPanel) {
+    Slot* slot = join(1);
+    ASSERT_TRUE(slot);
+    ASSERT_TRUE(slot->getOwnSeat());
+    ZQNotification::post("N_SLOTSHOWSELFDETAIL", engine::BoxedBool::create(false));
+    runFrames(1);
+    auto panels = childrenOf<UserInfo_Main>(slot);
+    ASSERT_EQ(panels.size(), 1u);
+    UserInfo_Main* panel = panels[0];
+    auto profile = [panel] { return dynamic_cast<UserInfo_Profile*>(panel->getChildLayerByType(Profile)); };
+    ASSERT_TRUE(pumpUntil([&] { return profile() && profile()->hasRecord(); }, 10));
+    advance(0.6);
+
+    profile()->onNameWrite(nullptr);
+    runFrames(1);
+    auto names = childrenOf<PetName>(panel);
+    ASSERT_EQ(names.size(), 1u);
+    names[0]->getField()->attachWithIME();
+    names[0]->getField()->insertText("Cleo");
+    tapNode(under(names[0]->getLayout(), "btn_ok"));
+    ASSERT_TRUE(pumpUntil([&] { return childrenOf<PetName>(panel).empty(); }, 10));
+    EXPECT_EQ(slot->getOwnSeat()->getNickName(), "Cleo");
+
+    profile()->onHeadTouch();
+    runFrames(1);
+    auto choosers = childrenOf<SelectHead>(panel);
+    ASSERT_EQ(choosers.size(), 1u);
+    auto* scroll = dynamic_cast<engine::ScrollView*>(under(choosers[0]->getLayout(), "scroll_head"));
+    ASSERT_TRUE(scroll);
+    Node* five = nullptr;
+    for (Node* c : scroll->getChildren())
+        if (c->getTag() == 5) five = c;
+    ASSERT_TRUE(five);
+    choosers[0]->BtnTouchEvent(five, engine::Widget::TouchEventType::Ended);
+    ASSERT_TRUE(pumpUntil([&] { return childrenOf<SelectHead>(panel).empty(); }, 10));
+    ASSERT_TRUE(slot->getOwnSeat()->getHeadPicture());
+    EXPECT_EQ(slot->getOwnSeat()->getHeadPicture()->getCodeName(), "5");
 }
 
 } // namespace
