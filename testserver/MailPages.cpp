@@ -8,6 +8,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "testserver/PanelPages.h"
+
 namespace testserver {
 namespace {
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
@@ -23,10 +25,7 @@ void str(Writer& w, const char* key, const std::string& value) {
     w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
 }
 
-bool signedBy(const Server& server, const Request& r) {
-    const std::string user = r.value("userCode");
-    return !user.empty() && r.has("md5") && r.value("md5") == server.signatureFor(user);
-}
+bool signedBy(const Server& server, const Request& r) { return PanelPages::signedBy(server, r); }
 } // namespace
 
 struct MailPages::State {

@@ -51,11 +51,6 @@ void str(Writer& w, const char* key, const std::string& value) {
     w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
 }
 
-bool signedBy(const Server& server, const Request& r) {
-    const std::string user = r.value("userCode");
-    return !user.empty() && r.has("md5") && r.value("md5") == server.signatureFor(user);
-}
-
 Reply refused() { return Reply::envelope("0005", "signature refused"); }
 
 // A page number of a form value, or -1.
@@ -129,6 +124,11 @@ struct PanelPages::State {
         w.EndArray();
     }
 };
+
+bool PanelPages::signedBy(const Server& server, const Request& r) {
+    const std::string user = r.value("userCode");
+    return !user.empty() && r.has("md5") && r.value("md5") == server.signatureFor(user);
+}
 
 PanelPages::PanelPages(Server& server, std::shared_ptr<AccountPages> accounts)
     : server_(server), accounts_(std::move(accounts)), state_(std::make_shared<State>()) {}
@@ -407,6 +407,19 @@ static long utf8Length(const std::string& text) {
     return count;
 }
 
+// [{"totalMoney": the player's balance, key: value}], every value a string.
+std::string PanelPages::balanceAnd(const std::string& user, const char* key, const std::string& value) const {
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartArray();
+    w.StartObject();
+    str(w, "totalMoney", std::to_string(server_.balance(user)));
+    str(w, key, value);
+    w.EndObject();
+    w.EndArray();
+    return buf.GetString();
+}
+
 Reply PanelPages::rename(const Request& r) {
     const std::string user = r.value("userCode");
     const std::string name = r.value("wantTogetName");
@@ -419,15 +432,7 @@ Reply PanelPages::rename(const Request& r) {
             if (s.name == name && s.code != user) return Reply::envelope("0009", "This name is taken");
     }
     if (accounts_ && !accounts_->setUserName(user, name)) return Reply::envelope("0009", "This name is taken");
-    rapidjson::StringBuffer buf;
-    Writer w(buf);
-    w.StartArray();
-    w.StartObject();
-    str(w, "totalMoney", std::to_string(server_.balance(user)));
-    str(w, "username", name);
-    w.EndObject();
-    w.EndArray();
-    return Reply::envelope("0001", "Name changed", buf.GetString());
+    return Reply::envelope("0001", "Name changed", balanceAnd(user, "username", name));
 }
 
 Reply PanelPages::chooseHead(const Request& r) {
@@ -436,15 +441,7 @@ Reply PanelPages::chooseHead(const Request& r) {
     if (picture < 1 || picture > kHeadPictures) return Reply::envelope("0012", "No such picture");
     const std::string code = std::to_string(picture);
     if (accounts_) accounts_->setHeadCode(user, code);
-    rapidjson::StringBuffer buf;
-    Writer w(buf);
-    w.StartArray();
-    w.StartObject();
-    str(w, "totalMoney", std::to_string(server_.balance(user)));
-    str(w, "touxiangCode", code);
-    w.EndObject();
-    w.EndArray();
-    return Reply::envelope("0001", "Picture changed", buf.GetString());
+    return Reply::envelope("0001", "Picture changed", balanceAnd(user, "touxiangCode", code));
 }
 
 Reply PanelPages::baseInfo(const Request& r) {

@@ -32,6 +32,9 @@ public:
     static constexpr int kHeadPictures = 12;
     static constexpr size_t kMaxNameLength = 10;
 
+    // The request names a player by "userCode" and carries that player's "md5".
+    static bool signedBy(const Server& server, const Request& r);
+
     static std::shared_ptr<PanelPages> install(Server& server, std::shared_ptr<AccountPages> accounts = nullptr);
 
     std::string mood(const std::string& userCode) const;
@@ -53,6 +56,7 @@ private:
 
     Reply rename(const Request& r);
     Reply chooseHead(const Request& r);
+    std::string balanceAnd(const std::string& user, const char* key, const std::string& value) const;
 
     Server& server_;
     std::shared_ptr<AccountPages> accounts_;

@@ -15,7 +15,7 @@ class MailLayout;
 // an attachment not yet received and "Btn_return" otherwise. Opening an
 // unread chip mail marks it read ("enable"); receiving ("getgold") credits
 // what the server answers. It keeps its row, which may leave the list.
-class MailContent : public engine::Layout, public AlertDelegate {
+class MailContent : public engine::Layout, public MailFields, public AlertDelegate {
 public:
     static constexpr const char* kLayout = "quorvel/maillayer_detail.ExportJson";
     static constexpr int kLoadingTag = 1;
@@ -32,14 +32,6 @@ public:
     void setIssueTime(const std::string& text);
     void setExchCode(const std::string& text) { record_.exchCode = text; }
     void setSendPeople(const std::string& text);
-    const std::string& getSelfid() const { return record_.selfid; }
-    const std::string& getTheme() const { return record_.theme; }
-    const std::string& getDescript() const { return record_.descript; }
-    const std::string& getType() const { return record_.prieCode; }
-    const std::string& getIsDeal() const { return record_.isDeal; }
-    const std::string& getIssueTime() const { return record_.issueTime; }
-    const std::string& getExchCode() const { return record_.exchCode; }
-    const std::string& getSendPeople() const { return record_.sendPeople; }
 
     // Copies the row's eight texts and keeps the row.
     void setDateSource(MailLayout* row);
@@ -61,7 +53,6 @@ private:
     void send(const std::string& tag);
     void showButtons();
 
-    MailRecord record_;
     engine::RefPtr<MailLayout> row_;
     engine::Node* widget_ = nullptr;  // a child
 };

@@ -8,7 +8,7 @@
 // One row of the mail box: subject, sender, the "new" mark and the mail's
 // picture (the money picture or the gift's layout). The row takes the size
 // of its widget; "Btn_detail" opens the mail.
-class MailLayout : public engine::Layout {
+class MailLayout : public engine::Layout, public MailFields {
 public:
     static constexpr const char* kLayout = "quorvel/maillayer_row.ExportJson";
     static constexpr const char* kPictureName = "headtype";
@@ -25,15 +25,6 @@ public:
     void setIssueTime(const std::string& text) { record_.issueTime = text; }
     void setExchCode(const std::string& text) { record_.exchCode = text; }
     void setSendPeople(const std::string& text);
-    const std::string& getSelfid() const { return record_.selfid; }
-    const std::string& getTheme() const { return record_.theme; }
-    const std::string& getDescript() const { return record_.descript; }
-    const std::string& getType() const { return record_.prieCode; }
-    const std::string& getIsDeal() const { return record_.isDeal; }
-    const std::string& getIssueTime() const { return record_.issueTime; }
-    const std::string& getExchCode() const { return record_.exchCode; }
-    const std::string& getSendPeople() const { return record_.sendPeople; }
-    const MailRecord& getRecord() const { return record_; }
 
     // Binds "Btn_detail".
     void setTouchEvent(Handler handler);
@@ -43,6 +34,5 @@ protected:
     ~MailLayout() override = default;
 
 private:
-    MailRecord record_;
     engine::Node* widget_ = nullptr;  // a child
 };

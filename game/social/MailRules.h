@@ -14,6 +14,24 @@ struct MailRecord {
     static MailRecord read(const rapidjson::Value& record);
 };
 
+// The eight texts of one mail, read back by the row and the detail alike.
+class MailFields {
+public:
+    const std::string& getSelfid() const { return record_.selfid; }
+    const std::string& getTheme() const { return record_.theme; }
+    const std::string& getDescript() const { return record_.descript; }
+    const std::string& getType() const { return record_.prieCode; }
+    const std::string& getIsDeal() const { return record_.isDeal; }
+    const std::string& getIssueTime() const { return record_.issueTime; }
+    const std::string& getExchCode() const { return record_.exchCode; }
+    const std::string& getSendPeople() const { return record_.sendPeople; }
+    const MailRecord& getRecord() const { return record_; }
+
+protected:
+    ~MailFields() = default;
+    MailRecord record_;
+};
+
 // What a mail shows and sends, without a scene.
 namespace MailRules {
 

@@ -26,17 +26,12 @@
 #include "game/social/Mailinfo.h"
 #include "game/social/SocialRequests.h"
 #include "game/ui/csDialog.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/TestHost.h"
+#include "tests/game/social/ScriptedSocialTest.h"
 
 namespace {
 
 using engine::Node;
 using engine::ScriptedHttpTransport;
-
-std::string envelope(const std::string& code, const std::string& param = "[]", const std::string& msg = "m") {
-    return R"({"code":")" + code + R"(","msg":")" + msg + R"(","param":)" + param + "}";
-}
 
 const std::string kTwoMails = envelope("0001", R"([
     {"theme":"Welcome","selfid":"9001","descript":"Here are 5,000 chips","prieCode":"0","isDeal":"0",
@@ -44,47 +39,8 @@ const std::string kTwoMails = envelope("0001", R"([
     {"theme":"A gift","selfid":"9002","descript":"Bob sent you a rose","prieCode":"rose","isDeal":"0",
      "issueTime":"2024-05-02","exchCode":"","sendPeople":"Bob"}])");
 
-class MailTest : public EngineTest {
+class MailTest : public ScriptedSocialTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        host = std::make_unique<TestHost>();
-        http = ScriptedHttpTransport::make();
-        engine::HttpClient::getInstance()->setTransport(http);
-        root = GameScene::create();
-        engine::Director::getInstance()->runWithScene(root);
-        ZQMData::getInstance()->userCode = "100234";
-        ZQMData::getInstance()->money = 1000;
-        runFrames(1);
-    }
-    void TearDown() override {
-        host.reset();
-        EngineTest::TearDown();
-    }
-    std::vector<size_t> sent(const std::string& page) const {
-        std::vector<size_t> out;
-        for (size_t i = 0; i < http->count(); ++i)
-            if (http->at(i).exchange.url.find(page) != std::string::npos) out.push_back(i);
-        return out;
-    }
-    std::vector<size_t> waiting(const std::string& page) const {
-        std::vector<size_t> out;
-        for (size_t i : http->waiting())
-            if (http->at(i).exchange.url.find(page) != std::string::npos) out.push_back(i);
-        return out;
-    }
-    void answer(const std::string& page, const std::string& body, long status = 200) {
-        auto w = waiting(page);
-        ASSERT_FALSE(w.empty()) << "nothing waiting for " << page;
-        http->respond(w.back(), status, body);
-        runFrames(2);
-    }
-    void failLast(const std::string& page) {
-        auto w = waiting(page);
-        ASSERT_FALSE(w.empty()) << "nothing waiting for " << page;
-        http->fail(w.back(), "refused");
-        runFrames(2);
-    }
     Mailinfo* openBox(const std::string& list = kTwoMails) {
         Mailinfo* box = Mailinfo::create();
         root->addChild(box, 2);
@@ -104,17 +60,6 @@ protected:
             if (auto* d = dynamic_cast<MailContent*>(c)) return d;
         return nullptr;
     }
-    static std::vector<csDialog*> dialogs(Node* n) {
-        std::vector<csDialog*> out;
-        for (Node* c : n->getChildren())
-            if (auto* d = dynamic_cast<csDialog*>(c)) out.push_back(d);
-        return out;
-    }
-    static std::string dialogText(csDialog* d) {
-        auto* t = dynamic_cast<engine::LabelWidget*>(d->safeGetChildByName("txt_content"));
-        return t ? t->getString() : "";
-    }
-    static Node* under(Node* n, const std::string& name) { return SlotFunction::seekNodeByName(n, name); }
     static std::string textOf(Node* n, const std::string& name) {
         auto* t = dynamic_cast<engine::LabelWidget*>(under(n, name));
         return t ? t->getString() : "<none>";
@@ -122,12 +67,6 @@ protected:
     static bool shown(Node* n, const std::string& name) {
         Node* found = under(n, name);
         return found && found->isVisible();
-    }
-    size_t events(const std::string& detail) const {
-        size_t n = 0;
-        for (const auto& c : host->callsTo("appStatistics"))
-            if (c.text(0) == AppStatistics::eventName(stts_netwarning) && c.text(1) == detail) ++n;
-        return n;
     }
     // A detail of one mail on a box of its own.
     MailContent* openMail(Mailinfo* box, const std::string& prieCode, const std::string& isDeal) {
@@ -140,10 +79,6 @@ protected:
         runFrames(1);
         return detail(box);
     }
-
-    std::unique_ptr<TestHost> host;
-    std::shared_ptr<ScriptedHttpTransport> http;
-    GameScene* root = nullptr;
 };
 
 // One table over ("prieCode", "isDeal"): the row's picture and "new", the
@@ -319,7 +254,7 @@ TEST_F(MailTest, OperationAnswers) {
         }
         const size_t failures = events("MailContent");
         engine::LogCapture log;
-        if (c.send == Fail) failLast("mailOperate.asp");
+        if (c.send == Fail) fail("mailOperate.asp");
         else answer("mailOperate.asp", c.body);
         EXPECT_FALSE(d->getChildByTag(MailContent::kLoadingTag));
         EXPECT_EQ(ZQMData::getInstance()->money, c.money);
@@ -368,7 +303,7 @@ TEST_F(MailTest, ListFailuresGoBackToTheLobbyTab) {
         runFrames(1);
         engine::LogCapture log;
         const size_t before = events("Mailinfo");
-        if (c.transport) failLast("mailinfo.asp");
+        if (c.transport) fail("mailinfo.asp");
         else answer("mailinfo.asp", c.body);
         EXPECT_EQ(events("Mailinfo") - before, c.transport ? 1u : 0u);
         EXPECT_EQ(log.contains("HasParseError"), !c.transport);

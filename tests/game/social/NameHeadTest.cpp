@@ -31,8 +31,7 @@
 #include "game/social/SelectHead.h"
 #include "game/ui/NetSprite.h"
 #include "game/ui/csDialog.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/TestHost.h"
+#include "tests/game/social/ScriptedSocialTest.h"
 
 namespace fs = std::filesystem;
 
@@ -42,82 +41,26 @@ using engine::Node;
 using engine::ScriptedHttpTransport;
 using Touch = engine::Widget::TouchEventType;
 
-std::string envelope(const std::string& code, const std::string& param = "[]", const std::string& msg = "m") {
-    return R"({"code":")" + code + R"(","msg":")" + msg + R"(","param":)" + param + "}";
-}
-
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(SLOT_TEST_DATA) + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class NameHeadTest : public EngineTest {
+class NameHeadTest : public ScriptedSocialTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        host = std::make_unique<TestHost>();
-        http = ScriptedHttpTransport::make();
-        engine::HttpClient::getInstance()->setTransport(http);
-        root = GameScene::create();
-        engine::Director::getInstance()->runWithScene(root);
-        ZQMData* data = ZQMData::getInstance();
-        data->userCode = "100234";
-        data->userName = "player";
-        data->headCode = "1";
-        data->money = 1000;
-        data->LoadXMl();
+        ScriptedSocialTest::SetUp();
+        ZQMData::getInstance()->LoadXMl();
         for (const char* n : {"N_SETNAME", "N_SETMONEY", "NSETHEAD"})
             ZQNotification::add(observer.get(), [this, n](engine::Ref* o) {
                 ++posts[n];
                 auto* text = dynamic_cast<engine::BoxedString*>(o);
                 objects[n].push_back(text ? text->getValue() : "<none>");
             }, n);
-        runFrames(1);
     }
     void TearDown() override {
         ZQNotification::removeAll(observer.get());
-        host.reset();
-        EngineTest::TearDown();
-    }
-    std::vector<size_t> sent(const std::string& part) const {
-        std::vector<size_t> out;
-        for (size_t i = 0; i < http->count(); ++i)
-            if (http->at(i).exchange.url.find(part) != std::string::npos) out.push_back(i);
-        return out;
-    }
-    void answer(const std::string& part, const std::string& body, long status = 200) {
-        for (size_t i : http->waiting())
-            if (http->at(i).exchange.url.find(part) != std::string::npos) {
-                http->respond(i, status, body);
-                runFrames(2);
-                return;
-            }
-        ADD_FAILURE() << "nothing waiting for " << part;
-    }
-    void fail(const std::string& part) {
-        for (size_t i : http->waiting())
-            if (http->at(i).exchange.url.find(part) != std::string::npos) {
-                http->fail(i, "refused");
-                runFrames(2);
-                return;
-            }
-        ADD_FAILURE() << "nothing waiting for " << part;
-    }
-    static std::vector<csDialog*> dialogs(Node* n) {
-        std::vector<csDialog*> out;
-        for (Node* c : n->getChildren())
-            if (auto* d = dynamic_cast<csDialog*>(c)) out.push_back(d);
-        return out;
-    }
-    static std::string dialogText(csDialog* d) {
-        auto* t = dynamic_cast<engine::LabelWidget*>(d->safeGetChildByName("txt_content"));
-        return t ? t->getString() : "";
-    }
-    size_t events(const std::string& detail) const {
-        size_t n = 0;
-        for (const auto& c : host->callsTo("appStatistics"))
-            if (c.text(0) == AppStatistics::eventName(stts_netwarning) && c.text(1) == detail) ++n;
-        return n;
+        ScriptedSocialTest::TearDown();
     }
     PetName* openName(bool reShow = false) {
         PetName* p = PetName::create(reShow);
@@ -152,9 +95,6 @@ protected:
     }
     bool onStage(Node* n) const { return n->getParent() == root; }
 
-    std::unique_ptr<TestHost> host;
-    std::shared_ptr<ScriptedHttpTransport> http;
-    GameScene* root = nullptr;
     engine::RefPtr<Node> observer{Node::create()};
     std::map<std::string, int> posts;
     std::map<std::string, std::vector<std::string>> objects;
