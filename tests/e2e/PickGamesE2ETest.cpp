@@ -267,18 +267,23 @@ TEST_F(PickGamesE2E, AgainstASilentServerTheHeroWaitsAndTheBackKeyLeavesTheLevel
     EXPECT_TRUE(pumpUntil([this] { return server.openSockets() == 0; }));
 }
 
-TEST_F(PickGamesE2E, LeavingAndRejoiningWithAChestRequestOrALanternWheelPending) {
+TEST_F(PickGamesE2E, LeavingAndRejoiningWithEachGameWaitingForItsServer) {
     struct Case {
         const char* name;
         int level;
     };
-    const Case cases[] = {{"chests", kPiratesLevel}, {"lantern wheel", kDragonLevel}};
+    const Case cases[] = {{"jug list", kEgyptLevel},
+                          {"chests", kPiratesLevel},
+                          {"hero answer", kHeroLevel},
+                          {"lantern wheel", kDragonLevel}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Slot* slot = join(c.level);
         ASSERT_NE(slot, nullptr);
         server.setPageFault("roulette.asp", testserver::Fault::delay(0.5));
+        server.setMessageFault("ChoiceLSSmallGame", testserver::Fault::delay(0.5));
         const size_t before = wheelRequests().size();
+        const int picks = wsController::getInstance()->sentCount("ChoiceLSSmallGame");
         spins->push(SpinHandlers::Result::bonus(2));
         tapSpin(slot);
         if (c.level == kDragonLevel) {
@@ -287,18 +292,27 @@ TEST_F(PickGamesE2E, LeavingAndRejoiningWithAChestRequestOrALanternWheelPending)
             tapIn(childOf<LanternGame>(slot), "lantern_0");
             advance(2.5);
         }
-        ASSERT_TRUE(pumpUntil([&] { return wheelRequests().size() == before + 1; }, 15));
+        if (c.level == kHeroLevel) {
+            ASSERT_TRUE(pumpUntil([&] { return childOf<Bonus_select_hero>(slot) != nullptr; }, 15));
+            tapIn(SlotFunction::seekNodeByName(childOf<Bonus_select_hero>(slot), "BONUS_L_2"), "btn");
+            ASSERT_EQ(wsController::getInstance()->sentCount("ChoiceLSSmallGame"), picks + 1);
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return wheelRequests().size() == before + 1; }, 15));
+        }
         stepEnds = 0;
         slot->MSG_ToCustoms(nullptr);
         ASSERT_TRUE(pumpUntil([this] { return inLobby(); }, 10));
-        pumpUntil([] { return false; }, 1.0);  // the delayed reply finds no game
-        EXPECT_EQ(wheelRequests().size(), before + 1);
+        pumpUntil([] { return false; }, 1.0);  // the delayed answer finds no game
+        EXPECT_EQ(wheelRequests().size(), c.level == kHeroLevel ? before : before + 1);
         EXPECT_EQ(stepEnds, 1);  // the game died with its table
+        EXPECT_EQ(wsController::getInstance()->clientCount(), 0u);
         server.clearFaults();
         Slot* again = join(c.level);
         ASSERT_NE(again, nullptr);
         advance(1.0);
+        EXPECT_EQ(childOf<JugGame>(again), nullptr);
         EXPECT_EQ(childOf<BonusGame>(again), nullptr);
+        EXPECT_EQ(childOf<Bonus_select_hero>(again), nullptr);
         EXPECT_EQ(childOf<LanternGame>(again), nullptr);
         EXPECT_EQ(again->getQueue().current(), "TypeFinish");
         nextSpinIsAnswered(again);
