@@ -347,6 +347,7 @@ Reply BonusPages::slot(const std::string& user, const std::string& level, bool l
     if (it == bonuses_.end()) return noBonus();
     if (theme(level) == "Pirates") return list ? noBonus() : chests(user, it);
     if (theme(level) == "egypt") return jugs(user, it, list);
+    if (theme(level) == "GWTW") return noBonus();  // the hero pick pays it, over the socket
     const Shape shape = takeShape();
     // A shaped answer is worked out on a copy: the record stays as it was.
     Bonus b = it->second;

@@ -255,6 +255,7 @@ TEST_F(BonusPagesTest, TheHeroPickGivesFreeSpinsOnceWhateverHeroItNames) {
     pick(1, 1);
     EXPECT_EQ(answers().back(), none);  // nothing pending
     pages.bonus->award(user, "14", 100, 25, 1);
+    EXPECT_EQ(code(slot(true, "14")), "0002");  // not a wheel's to pay
     pick(3, 2);
     EXPECT_EQ(answers().back(), won);
     EXPECT_EQ(pages.spins->freeSpins(user), BonusPages::kHeroSpins);

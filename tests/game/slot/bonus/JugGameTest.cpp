@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/services/FileUtils.h"
 #include "engine/widgets/Widget.h"
 #include "game/slot/bonus/JugGame.h"
@@ -12,6 +13,13 @@
 #include "tests/game/slot/bonus/FruitTestSupport.h"
 
 namespace {
+
+template <class T>
+T* childOf(engine::Node* parent) {
+    for (engine::Node* c : parent->getChildren())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
 
 const char* const kPrizes = R"("result":[{"money":"1000"},{"money":"5000"},{"money":"2000"},{"money":"8000"}])";
 
@@ -129,6 +137,10 @@ TEST_F(JugGameTest, APickAsksAndItsReplyBurstsTheJugOnTheNamedPrize) {
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, false, true}));
     EXPECT_EQ(labelText(g, "txt_remain"), "2");
     EXPECT_EQ(labelText(g, "font_end"), "5000");
+    auto fire = [&] { return childOf<engine::ParticleBatchNode>(g->getJug(3)); };
+    ASSERT_NE(fire(), nullptr);
+    EXPECT_EQ(fire()->getChildrenCount(), 4u);  // one at each corner
+    EXPECT_LT(static_cast<int>(fire()->getOpacity()), 40);  // fading in from 0
     engine::Node* reward = g->getJug(3)->getChildByName("font_reward");
     advance(0.8);  // the reply came a frame or two ago: 0.85 s into the break
     EXPECT_FALSE(reward->isVisible());
@@ -137,6 +149,9 @@ TEST_F(JugGameTest, APickAsksAndItsReplyBurstsTheJugOnTheNamedPrize) {
     EXPECT_EQ(labelText(g->getJug(3), "font_reward"), "5000");  // the list's "winArrayIndex" 1
     advance(1);
     EXPECT_FALSE(button(3)->isVisible());
+    EXPECT_NE(fire(), nullptr);
+    advance(0.2);
+    EXPECT_EQ(fire(), nullptr);  // faded in over 1 s, held 1 s, gone
     // The second pick shows the prize the first reply named.
     tap(0);
     answer(jugSpin(3, 0, "7000"));
