@@ -309,7 +309,8 @@ Reply BonusPages::jugs(const std::string& user, std::map<std::pair<std::string, 
         writeJug(w, list, index, balance, win, shape == Shape::ListWithoutSpins ? -1 : spinsLeft);
     if (shape == Shape::TwoElements) writeJug(w, list, index, balance, win, spinsLeft);
     w.EndArray();
-    if (shape == Shape::Normal) {
+    // A doubled element or a bad index is still the answer; an empty or cut one changes nothing.
+    if (shape == Shape::Normal || shape == Shape::TwoElements || shape == Shape::IndexOutOfRange) {
         server_.setBalance(user, balance);
         if (spinsLeft <= 0) bonuses_.erase(it);  // the last prize is named: nothing more to ask
         else it->second = b;

@@ -31,6 +31,8 @@ public:
     static constexpr int kSlotMultiplier = 2;
 
     // Shapes a success can be given (a faulted request changes nothing here).
+    // A shaped answer changes no record, but a jug answer with two elements or
+    // a bad index is still the answer and moves the jug bonus on.
     enum class Shape {
         Normal,
         ListWithoutSpins,   // the list without "isHadRoul"

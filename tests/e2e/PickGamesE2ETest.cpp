@@ -221,6 +221,64 @@ TEST_F(PickGamesE2E, ThreeJugsBurstOnTheListsPrizesAndALostSpinIsSentAgainOnOk) 
     nextSpinIsAnswered(slot);
 }
 
+TEST_F(PickGamesE2E, FaultyJugAnswersStillEndTheGameAndTheQueueGoesOn) {
+    struct Case {
+        const char* name;
+        BonusPages::Shape shape;
+        bool atSpin;       // the first spin's answer takes the shape, else the list's
+        size_t requests;   // roulette requests the game sends in all
+        bool dialog;
+    };
+    const Case cases[] = {
+        {"a list without isHadRoul: the first pick is the last", BonusPages::Shape::ListWithoutSpins, false, 1, false},
+        {"two elements in the list", BonusPages::Shape::TwoElements, false, 2, false},
+        {"an empty param: the OK asks for the list again", BonusPages::Shape::EmptyParam, false, 3, true},
+        {"an index 9 at a spin: that pick shows nothing", BonusPages::Shape::IndexOutOfRange, true, 2, false},
+    };
+    Slot* slot = join(kEgyptLevel);
+    ASSERT_NE(slot, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = wheelRequests().size();
+        if (!c.atSpin) bonus->setShape(c.shape);
+        spins->push(SpinHandlers::Result::bonus(2));
+        tapSpin(slot);
+        ASSERT_TRUE(pumpUntil([&] { return childOf<JugGame>(slot) != nullptr; }, 15));
+        JugGame* game = childOf<JugGame>(slot);
+        stepEnds = 0;
+        bool sawDialog = false, shaped = !c.atSpin;
+        // Play as a player would: OK a dialog, else tap a jug that takes a tap.
+        pumpUntil([&] {
+            if (!childOf<JugGame>(slot)) return true;
+            if (csDialog* d = childOf<csDialog>(game)) {
+                sawDialog = true;
+                tapIn(d, "btn_ok");
+                return false;
+            }
+            if (!game->isLoaded()) return false;
+            for (int i = 0; i < game->getJugCount(); ++i) {
+                engine::Node* jug = game->getJug(i);
+                auto* b = dynamic_cast<engine::Widget*>(jug->getChildByName("btn_get"));
+                if (!jug->isVisible() || jug->getNumberOfRunningActions() > 0 || !b || !b->isEnabled() ||
+                    !b->isVisible() || b->getNumberOfRunningActions() > 0)
+                    continue;
+                if (!shaped) {
+                    bonus->setShape(c.shape);
+                    shaped = true;
+                }
+                tapJug(game, i);
+                break;
+            }
+            return false;
+        }, 30);
+        ASSERT_EQ(childOf<JugGame>(slot), nullptr);
+        EXPECT_EQ(stepEnds, 1);
+        EXPECT_EQ(sawDialog, c.dialog);
+        EXPECT_EQ(wheelRequests().size() - before, c.requests);
+        nextSpinIsAnswered(slot);
+    }
+}
+
 TEST_F(PickGamesE2E, TheHeroPickWinsFreeSpinsThatPlayWithoutADebit) {
     Slot* slot = join(kHeroLevel);
     ASSERT_NE(slot, nullptr);

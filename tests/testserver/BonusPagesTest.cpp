@@ -219,14 +219,15 @@ TEST_F(BonusPagesTest, AJugListFixesEveryPrizeAndCreditsTheBonusOnce) {
         EXPECT_EQ(text(d, "totalMoney"), std::to_string(start + total));
         EXPECT_EQ(server.balance(user), start + total);
     }
-    pages.bonus->setShape(Shape::IndexOutOfRange);
-    EXPECT_EQ(text(slot(false, "6"), "winArrayIndex"), "9");  // shaped: the record stays
+    pages.bonus->setShape(Shape::EmptyParam);
+    EXPECT_EQ(slot(false, "6")["param"].Size(), 0u);  // shaped: the record stays
     rapidjson::Document first = slot(false, "6");
     EXPECT_EQ(text(first, "winArrayIndex"), "2");
     EXPECT_EQ(text(first, "isHadRoul"), "1");
     EXPECT_EQ(text(first, "winMoney"), "5000");
+    pages.bonus->setShape(Shape::IndexOutOfRange);  // still the answer: the bonus moves on
     rapidjson::Document second = slot(false, "6");
-    EXPECT_EQ(text(second, "winArrayIndex"), "3");
+    EXPECT_EQ(text(second, "winArrayIndex"), "9");
     EXPECT_EQ(text(second, "isHadRoul"), "0");
     EXPECT_EQ(text(second, "winMoney"), "7000");
     EXPECT_FALSE(pages.bonus->pending(user, "6"));
