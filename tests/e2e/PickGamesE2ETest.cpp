@@ -325,6 +325,28 @@ TEST_F(PickGamesE2E, AgainstASilentServerTheHeroWaitsAndTheBackKeyLeavesTheLevel
     EXPECT_TRUE(pumpUntil([this] { return server.openSockets() == 0; }));
 }
 
+TEST_F(PickGamesE2E, AHeroAnswerTwelveSecondsLateIsAppliedAsUsual) {
+    Slot* slot = join(kHeroLevel);
+    ASSERT_NE(slot, nullptr);
+    bonus->setChoice(BonusPages::Choice::Held);
+    spins->push(SpinHandlers::Result::bonus(1));
+    tapSpin(slot);
+    ASSERT_TRUE(pumpUntil([&] { return childOf<Bonus_select_hero>(slot) != nullptr; }, 15));
+    stepEnds = 0;
+    tapIn(SlotFunction::seekNodeByName(childOf<Bonus_select_hero>(slot), "BONUS_L_2"), "btn");
+    ASSERT_TRUE(pumpUntil([&] { return bonus->choices().size() == 1; }, 10));
+    EXPECT_EQ(bonus->choices(), std::vector<int>{3});
+    advance(12);
+    ASSERT_NE(childOf<Bonus_select_hero>(slot), nullptr);
+    for (int i = 0; i < 3; ++i) spins->push({SpinHandlers::Result::Kind::Loss});
+    const int spun = spins->spins();
+    bonus->releaseHeldChoice();
+    ASSERT_TRUE(pumpUntil([&] { return childOf<Bonus_select_hero>(slot) == nullptr; }, 10));
+    EXPECT_EQ(stepEnds, 1);
+    ASSERT_TRUE(pumpUntil([&] { return spins->spins() == spun + 3 && spins->freeSpins(user) == 0; }, 30));
+    nextSpinIsAnswered(slot);
+}
+
 TEST_F(PickGamesE2E, LeavingAndRejoiningWithEachGameWaitingForItsServer) {
     struct Case {
         const char* name;
