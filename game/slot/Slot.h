@@ -55,8 +55,9 @@ class LoadingBar;
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
 // wall of the other players (SlotSeats.cpp), the bonus wheel (Fruit at
 // kBonusGameZ, SlotBonus.cpp) and the themes' own bonus games (JugGame,
-// BonusGame, Bonus_select_hero at kBonusGameZ, LanternGame at z 5), the win and feature effects of the queue steps
-// and the mega-win announcement (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
+// BonusGame, Bonus_select_hero at kBonusGameZ, LanternGame at z 5), the win
+// and feature effects of the queue steps and the mega-win announcement
+// (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
 // the own panel ("N_SLOTSHOWSELFDETAIL": UserInfo_Main at kSelfDetailZ through
 // SlotScreens, and the "PromptedToChange" step's dialog that opens it),
 // the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the

@@ -9,8 +9,8 @@
 #include "game/slot/bonus/Bonus_select_hero.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/slot/bonus/JugGame.h"
-#include "game/slot/bonus/LanternGame.h"
 #include "game/social/UserInfo_Main.h"
+#include "game/slot/bonus/LanternGame.h"
 
 namespace {
 

@@ -186,9 +186,14 @@ void JugGame::Again() {
     for (Node* jug : jugs_) recoverJug(jug);
 }
 
-void JugGame::recoverJug(Node* jug) {
+size_t JugGame::indexOf(const Node* jug) const {
     size_t i = 0;
     while (i < jugs_.size() && jugs_[i] != jug) ++i;
+    return i;
+}
+
+void JugGame::recoverJug(Node* jug) {
+    const size_t i = indexOf(jug);
     if (i == jugs_.size()) return;
     jug->stopAllActions();
     jug->setPosition(homes_[i].x, homes_[i].y + kDropHeight);
@@ -283,8 +288,7 @@ void JugGame::ShowBreakJug(Node* jug, const std::string& prize, bool last) {
         button->runAction(engine::Sequence::create(shake));
     }
     if (Node* reward = jug->getChildByName("font_reward")) {
-        size_t i = 0;
-        while (i < jugs_.size() && jugs_[i] != jug) ++i;
+        const size_t i = indexOf(jug);
         const float own = i < rewardScales_.size() ? rewardScales_[i] : 1.0f;
         showText(reward, prize);
         reward->setScale(0.1f);

@@ -64,6 +64,7 @@ private:
     void reveal(const JugModel::Reveal& r);
     void showDetail(float delay);
     void burn(engine::Node* jug);
+    size_t indexOf(const engine::Node* jug) const;  // jugs_.size() when not a jug of the row
     void close();
 
     std::string bet_, lines_;
