@@ -9,6 +9,13 @@ assets/LevelDragon/lantern_Game.csb: "lantern_0".."lantern_2" (buttons holding
 "bitmap_value", and "lantern_shadow"), "panel_roll" for the wheel; a timeline
 of 31 frames. assets/LevelDragon/lantern_item.csb: one lantern's timeline of
 126 frames (flutter 0-80, drop 90-105, rise 105-125).
+assets/LevelEgypt/jugGame.csb: "pel_jug" with five jugs, each holding the button
+"btn_get" and the bitmap label "font_reward"; "img_detail" (hidden), "txt_remain",
+"txt_bet", the bitmap labels "font_sum" and "font_end".
+assets/LevelGWTW/BonusGame.csb: the heroes "BONUS_L_0".."BONUS_L_2", each holding
+the button "btn", the prize panel "pel_value", the sprites "BONUS_head" and
+"BONUS_show" (tagged 1, 2, 3: the prize numbers sent); a timeline of 96 frames
+(intro 0-50, outro 65-95).
 Usage: make_pick_layouts.py [assets folder]
 """
 import os
@@ -65,12 +72,52 @@ def lantern_item():
                           {"frame": 105, "value": [0, -200]}, {"frame": 125, "value": [0, 0]}]}]}}
 
 
+def jug_game():
+    def jug(i):
+        return {"type": "image", "name": "jug_%d" % i, "texture": "Load_icon.png", "position": [120 + 120 * i, 150],
+                "visible": False, "children": [
+                    {"type": "button", "name": "btn_get", "normal": "Load_icon.png", "position": [48, 48]},
+                    {"type": "bitmap_text", "name": "font_reward", "text": "0", "fnt": "nub1.fnt",
+                     "position": [48, 48], "visible": False}]}
+    label = {"font": "fonts/arial.ttf", "fontSize": 30}
+    children = [
+        {"type": "panel", "name": "pel_jug", "size": [720, 300], "position": [0, 490],
+         "children": [jug(i) for i in range(5)]},
+        {"type": "image", "name": "img_detail", "texture": "dialog_bg.jpg", "position": [360, 360], "visible": False},
+        dict({"type": "text", "name": "txt_remain", "text": "0", "position": [600, 1000]}, **label),
+        dict({"type": "text", "name": "txt_bet", "text": "0", "position": [120, 1000]}, **label),
+        {"type": "bitmap_text", "name": "font_sum", "text": "", "fnt": "nub1.fnt", "position": [360, 1000]},
+        {"type": "bitmap_text", "name": "font_end", "text": "0", "fnt": "nub1.fnt", "position": [360, 900]},
+    ]
+    return {"root": {"type": "panel", "name": "jugGame", "size": [720, 1280], "children": children}}
+
+
+def hero_game():
+    def hero(i):
+        return {"type": "panel", "name": "BONUS_L_%d" % i, "size": [200, 300], "position": [60 + 210 * i, 500],
+                "children": [
+                    {"type": "button", "name": "btn", "normal": "Load_icon.png", "position": [100, 150]},
+                    {"type": "panel", "name": "pel_value", "size": [200, 100], "position": [0, 100],
+                     "visible": False},
+                    {"type": "sprite", "name": "BONUS_head", "texture": "Load_icon.png", "position": [100, 220]},
+                    {"type": "sprite", "name": "BONUS_show", "tag": i + 1, "texture": "drop_light.png",
+                     "position": [100, 220]}]}
+    fade = [{"node": "BONUS_L_%d" % i, "property": "opacity",
+             "keys": [{"frame": 0, "value": 0}, {"frame": 50, "value": 255}, {"frame": 65, "value": 255},
+                      {"frame": 95, "value": 0}]} for i in range(3)]
+    return {"root": {"type": "panel", "name": "BonusGame", "size": [720, 1280],
+                     "children": [hero(i) for i in range(3)]},
+            "timeline": {"duration": 96, "tracks": fade}}
+
+
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     chest_sheet(assets)
     write(os.path.join(assets, "LevelPirates", "PiratesBonus.csb"), pirates())
     write(os.path.join(assets, "LevelDragon", "lantern_Game.csb"), lantern_game())
     write(os.path.join(assets, "LevelDragon", "lantern_item.csb"), lantern_item())
+    write(os.path.join(assets, "LevelEgypt", "jugGame.csb"), jug_game())
+    write(os.path.join(assets, "LevelGWTW", "BonusGame.csb"), hero_game())
 
 
 if __name__ == "__main__":

@@ -77,6 +77,58 @@ void writeChests(Writer& w, long long balance, long long win) {
     w.EndObject();
 }
 
+// One jug answer element. `list` carries the prizes; without `spinsLeft` >= 0
+// no "isHadRoul".
+void writeJug(Writer& w, bool list, const std::string& index, long long balance, long long win, int spinsLeft) {
+    w.StartObject();
+    auto text = [&w](const char* key, const std::string& value) {
+        w.Key(key);
+        w.String(value.c_str());
+    };
+    if (list) {
+        w.Key("result");
+        w.StartArray();
+        for (const std::string& money : BonusPages::jugPrizes()) {
+            w.StartObject();
+            text("money", money);
+            w.EndObject();
+        }
+        w.EndArray();
+    }
+    text("winArrayIndex", index);
+    text("getMultiSum", std::to_string(BonusPages::kJugMultiplier));
+    text("totalMoney", std::to_string(balance));
+    text("winMoney", std::to_string(win));
+    if (spinsLeft >= 0) text("isHadRoul", std::to_string(spinsLeft));
+    w.EndObject();
+}
+
+std::string choiceAnswer(const char* code, const char* msg, BonusPages::Choice choice) {
+    rapidjson::StringBuffer b;
+    Writer w(b);
+    w.StartObject();
+    w.Key("WebType");
+    w.String("ChoiceLSSmallGame");
+    w.Key("code");
+    w.String(code);
+    w.Key("msg");
+    w.String(msg);
+    w.Key("param");
+    w.StartObject();
+    if (std::string(code) == "0001") {
+        if (choice == BonusPages::Choice::FreespinText) {
+            w.Key("freespin");
+            w.String(std::to_string(BonusPages::kHeroSpins).c_str());
+        } else if (choice != BonusPages::Choice::NoFreespin) {
+            w.Key("freespin");
+            w.Int(BonusPages::kHeroSpins);
+        }
+    }
+    w.EndObject();
+    w.EndObject();
+    return b.GetString();
+}
+
 Reply answer(const Element& e, Shape shape) {
     rapidjson::StringBuffer b;
     Writer w(b);
@@ -100,6 +152,9 @@ std::shared_ptr<BonusPages> BonusPages::install(Server& server) {
     server.setPageHandler("roulette.asp", [weak](const Request& r) {
         auto pages = weak.lock();
         return pages ? pages->handle(r) : noBonus();
+    });
+    server.setMessageHandler("ChoiceLSSmallGame", [weak](SocketPeer& peer, const rapidjson::Document& frame) {
+        if (auto pages = weak.lock()) pages->onChoice(peer, frame);
     });
     return self;
 }
@@ -155,6 +210,114 @@ Reply BonusPages::handle(const Request& r) {
     return slot(user, r.value("checkpoint"), list);
 }
 
+const std::vector<std::string>& BonusPages::jugPrizes() {
+    static const std::vector<std::string> prizes{"1000", "5000", "2000", "8000"};
+    return prizes;
+}
+
+int BonusPages::jugIndex(int pick) { return (1 + pick) % static_cast<int>(jugPrizes().size()); }
+
+void BonusPages::setChoice(Choice choice, int times) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    choiceShapes_.emplace_back(choice, times);
+}
+
+BonusPages::Choice BonusPages::takeChoice() {
+    if (choiceShapes_.empty()) return Choice::Normal;
+    const Choice choice = choiceShapes_.front().first;
+    if (--choiceShapes_.front().second <= 0) choiceShapes_.erase(choiceShapes_.begin());
+    return choice;
+}
+
+std::vector<int> BonusPages::choices() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return choices_;
+}
+
+void BonusPages::setFreeSpinGrant(std::function<void(const std::string&, int)> grant) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    freeSpinGrant_ = std::move(grant);
+}
+
+void BonusPages::releaseHeldChoice() {
+    std::vector<std::pair<std::string, std::string>> held;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held.swap(held_);
+    }
+    for (const auto& h : held) server_.sendToUser(h.first, h.second);
+}
+
+void BonusPages::pushChoiceAnswer(const std::string& userCode) {
+    server_.sendToUser(userCode, choiceAnswer("0001", "", Choice::Normal));
+}
+
+void BonusPages::onChoice(SocketPeer& peer, const rapidjson::Document& frame) {
+    const std::string user = peer.join().userCode;
+    const std::string level = peer.join().level;
+    auto number = frame.FindMember("prizeNumber");
+    std::function<void(const std::string&, int)> grant;
+    Choice choice = Choice::Normal;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        choices_.push_back(number != frame.MemberEnd() && number->value.IsInt() ? number->value.GetInt() : -1);
+        auto it = bonuses_.find({user, level});
+        if (it == bonuses_.end() || theme(level) != "GWTW") {
+            peer.send(choiceAnswer("0002", "No bonus", Choice::Normal));
+            return;
+        }
+        bonuses_.erase(it);  // one pick uses the bonus up, whatever hero it named
+        choice = takeChoice();
+        grant = freeSpinGrant_;
+        if (choice == Choice::Held) held_.emplace_back(user, choiceAnswer("0001", "", Choice::Normal));
+    }
+    if (grant) grant(user, kHeroSpins);
+    if (choice == Choice::Held) return;
+    const std::string text = choiceAnswer("0001", "", choice);
+    peer.send(text);
+    if (choice == Choice::Duplicate) peer.send(text);
+}
+
+Reply BonusPages::jugs(const std::string& user, std::map<std::pair<std::string, std::string>, Bonus>::iterator it,
+                       bool list) {
+    const Shape shape = takeShape();
+    Bonus b = it->second;
+    const auto& prizes = jugPrizes();
+    auto prizeAt = [&prizes](int pick) { return std::stoll(prizes[static_cast<size_t>(jugIndex(pick))]); };
+    if (!list && !b.listed) return noBonus();
+    long long balance = server_.balance(user);
+    long long win = 0;
+    int pick = 0;  // the pick whose prize the answer names
+    if (list) {
+        if (!b.listed) {
+            // The whole bonus at once: every pick's prize is fixed here.
+            for (int k = 0; k < b.spins; ++k) balance += prizeAt(k);
+            b.listed = true;
+            b.revealed = 0;
+        }
+    } else {
+        pick = b.revealed + 1;
+        for (int k = 0; k < pick; ++k) win += prizeAt(k);
+        b.revealed = pick;
+    }
+    const int spinsLeft = b.spins - 1 - pick;
+    const std::string index = shape == Shape::IndexOutOfRange ? "9" : std::to_string(jugIndex(pick));
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartArray();
+    if (shape != Shape::EmptyParam)
+        writeJug(w, list, index, balance, win, shape == Shape::ListWithoutSpins ? -1 : spinsLeft);
+    if (shape == Shape::TwoElements) writeJug(w, list, index, balance, win, spinsLeft);
+    w.EndArray();
+    // A doubled element or a bad index is still the answer; an empty or cut one changes nothing.
+    if (shape == Shape::Normal || shape == Shape::TwoElements || shape == Shape::IndexOutOfRange) {
+        server_.setBalance(user, balance);
+        if (spinsLeft <= 0) bonuses_.erase(it);  // the last prize is named: nothing more to ask
+        else it->second = b;
+    }
+    return Reply::envelope("0001", "", buf.GetString());
+}
+
 std::string BonusPages::theme(const std::string& level) {
     static const std::map<std::string, std::string> themes{
         {"5", "dragon"}, {"6", "egypt"}, {"13", "Pirates"}, {"14", "GWTW"}};
@@ -184,6 +347,8 @@ Reply BonusPages::slot(const std::string& user, const std::string& level, bool l
     auto it = bonuses_.find({user, level});
     if (it == bonuses_.end()) return noBonus();
     if (theme(level) == "Pirates") return list ? noBonus() : chests(user, it);
+    if (theme(level) == "egypt") return jugs(user, it, list);
+    if (theme(level) == "GWTW") return noBonus();  // the hero pick pays it, over the socket
     const Shape shape = takeShape();
     // A shaped answer is worked out on a copy: the record stays as it was.
     Bonus b = it->second;

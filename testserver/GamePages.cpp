@@ -30,6 +30,10 @@ GamePages installGamePages(Server& server) {
         [bonus](const std::string& user, const std::string& level, long long bet, long long lines, int spins) {
             if (auto b = bonus.lock()) b->award(user, level, bet, lines, spins);
         });
+    std::weak_ptr<SpinHandlers> spins = pages.spins;
+    pages.bonus->setFreeSpinGrant([spins](const std::string& user, int n) {
+        if (auto s = spins.lock()) s->setFreeSpins(user, n);
+    });
     pages.accounts->setLobbySpinGrant([bonus](const std::string& user, int spins) {
         if (auto b = bonus.lock()) b->grantLobbySpins(user, spins);
     });

@@ -38,8 +38,7 @@ class LoadingBar;
 // Open seams (each filled by the class or step named; nothing stands in):
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them)
-//   SlotScreens  the popups of the seats, the wall and its queues, and the
-//                bonus games but the wheel (its list)
+//   SlotScreens  the popups of the seats, the wall and its queues (its list)
 //   "N_Experience"    the experience prop's flight to the own seat
 //   Level_vip_act
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
@@ -55,8 +54,10 @@ class LoadingBar;
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
 // wall of the other players (SlotSeats.cpp), the bonus wheel (Fruit at
-// kBonusGameZ, SlotBonus.cpp), the win and feature effects of the queue steps
-// and the mega-win announcement (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
+// kBonusGameZ, SlotBonus.cpp) and the themes' own bonus games (JugGame,
+// BonusGame, Bonus_select_hero at kBonusGameZ, LanternGame at z 5), the win
+// and feature effects of the queue steps and the mega-win announcement
+// (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
 // the own panel ("N_SLOTSHOWSELFDETAIL": UserInfo_Main at kSelfDetailZ through
 // SlotScreens, and the "PromptedToChange" step's dialog that opens it),
 // the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the

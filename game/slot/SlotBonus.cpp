@@ -1,7 +1,7 @@
 // The table's bonus games: the "fruit" step and the game "N_TOFURIT" opens,
-// both through the table's seam list (SlotScreens). Open seams here: the
-// bonus-symbol flight of the bonus lines (ForeachBounsWin), and the games of
-// "egypt" and "GWTW" (null factories); each logs once and the queue goes on.
+// both through the table's seam list (SlotScreens). Open seam here: the
+// bonus-symbol flight of the bonus lines (ForeachBounsWin); it logs once and
+// the queue goes on.
 #include <set>
 #include <string>
 

@@ -6,7 +6,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/slot/bonus/BonusGame.h"
+#include "game/slot/bonus/Bonus_select_hero.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/slot/bonus/JugGame.h"
 #include "game/social/UserInfo_Main.h"
 #include "game/slot/bonus/LanternGame.h"
 
@@ -71,6 +73,9 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         return LanternGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::BonusGame:
         return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
+    case Screen::JugGame:
+        return JugGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
+    case Screen::Bonus_select_hero: return Bonus_select_hero::create();
     default: {
         const std::string name = className(screen);
         if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/net/HttpClient.h"
+#include "engine/net/WebSocket.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "testserver/BonusPages.h"
 #include "testserver/Form.h"
@@ -198,6 +199,105 @@ TEST_F(BonusPagesTest, APirateBonusIsPaidOnceByItsOneRequest) {
         EXPECT_EQ(code(slot(false, "13")), "0002");  // used up
         EXPECT_EQ(server.balance(user), before + c.win);
     }
+}
+
+TEST_F(BonusPagesTest, AJugListFixesEveryPrizeAndCreditsTheBonusOnce) {
+    EXPECT_EQ(code(slot(true, "6")), "0002");
+    pages.bonus->award(user, "6", 100, 25, 3);
+    EXPECT_EQ(code(slot(false, "6")), "0002");  // no spin before the list
+    long long total = 0;
+    for (int k = 0; k < 3; ++k) total += std::stoll(BonusPages::jugPrizes()[static_cast<size_t>(BonusPages::jugIndex(k))]);
+    for (int round = 0; round < 2; ++round) {  // a repeated list credits nothing more
+        rapidjson::Document d = slot(true, "6", "999999");
+        ASSERT_EQ(code(d), "0001");
+        ASSERT_EQ(d["param"][0]["result"].Size(), 4u);
+        EXPECT_STREQ(d["param"][0]["result"][3]["money"].GetString(), "8000");
+        EXPECT_EQ(text(d, "winArrayIndex"), "1");
+        EXPECT_EQ(text(d, "getMultiSum"), "3");
+        EXPECT_EQ(text(d, "winMoney"), "0");
+        EXPECT_EQ(text(d, "isHadRoul"), "2");
+        EXPECT_EQ(text(d, "totalMoney"), std::to_string(start + total));
+        EXPECT_EQ(server.balance(user), start + total);
+    }
+    pages.bonus->setShape(Shape::EmptyParam);
+    EXPECT_EQ(slot(false, "6")["param"].Size(), 0u);  // shaped: the record stays
+    rapidjson::Document first = slot(false, "6");
+    EXPECT_EQ(text(first, "winArrayIndex"), "2");
+    EXPECT_EQ(text(first, "isHadRoul"), "1");
+    EXPECT_EQ(text(first, "winMoney"), "5000");
+    pages.bonus->setShape(Shape::IndexOutOfRange);  // still the answer: the bonus moves on
+    rapidjson::Document second = slot(false, "6");
+    EXPECT_EQ(text(second, "winArrayIndex"), "9");
+    EXPECT_EQ(text(second, "isHadRoul"), "0");
+    EXPECT_EQ(text(second, "winMoney"), "7000");
+    EXPECT_FALSE(pages.bonus->pending(user, "6"));
+    EXPECT_EQ(code(slot(false, "6")), "0002");
+    EXPECT_EQ(server.balance(user), start + total);
+}
+
+TEST_F(BonusPagesTest, TheHeroPickGivesFreeSpinsOnceWhateverHeroItNames) {
+    nettest::SocketLog log;
+    engine::RefPtr<engine::WebSocket> ws(new engine::WebSocket());
+    ws->release();
+    ASSERT_TRUE(ws->init(log, server.socketBase() + user + "/14/-1/0/" + server.signatureFor(user)));
+    ASSERT_TRUE(pumpUntil([&] { return !log.messages.empty(); }, 5));
+    auto answers = [&log] {
+        std::vector<std::string> out;
+        for (const auto& m : log.messages)
+            if (m.find("ChoiceLSSmallGame") != std::string::npos) out.push_back(m);
+        return out;
+    };
+    const std::string won = R"({"WebType":"ChoiceLSSmallGame","code":"0001","msg":"","param":{"freespin":3}})";
+    const std::string none = R"({"WebType":"ChoiceLSSmallGame","code":"0002","msg":"No bonus","param":{}})";
+    auto pick = [&](int prize, size_t answersExpected) {
+        ws->send(R"({"WebType":"ChoiceLSSmallGame","prizeNumber":)" + std::to_string(prize) + "}");
+        EXPECT_TRUE(pumpUntil([&] { return answers().size() >= answersExpected; }, 5));
+    };
+    pick(1, 1);
+    EXPECT_EQ(answers().back(), none);  // nothing pending
+    pages.bonus->award(user, "14", 100, 25, 1);
+    EXPECT_EQ(code(slot(true, "14")), "0002");  // not a wheel's to pay
+    pick(3, 2);
+    EXPECT_EQ(answers().back(), won);
+    EXPECT_EQ(pages.spins->freeSpins(user), BonusPages::kHeroSpins);
+    EXPECT_FALSE(pages.bonus->pending(user, "14"));
+    pick(2, 3);
+    EXPECT_EQ(answers().back(), none);  // a repeat
+    EXPECT_EQ(pages.bonus->choices(), (std::vector<int>{1, 3, 2}));
+
+    struct Case {
+        BonusPages::Choice choice;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {BonusPages::Choice::FreespinText,
+         {R"({"WebType":"ChoiceLSSmallGame","code":"0001","msg":"","param":{"freespin":"3"}})"}},
+        {BonusPages::Choice::NoFreespin, {R"({"WebType":"ChoiceLSSmallGame","code":"0001","msg":"","param":{}})"}},
+        {BonusPages::Choice::Duplicate, {won, won}},
+        {BonusPages::Choice::Held, {won}},
+    };
+    for (const Case& c : cases) {
+        pages.spins->setFreeSpins(user, 0);
+        pages.bonus->award(user, "14", 100, 25, 1);
+        pages.bonus->setChoice(c.choice);
+        const size_t before = answers().size();
+        if (c.choice == BonusPages::Choice::Held) {
+            ws->send(R"({"WebType":"ChoiceLSSmallGame","prizeNumber":1})");
+            pumpUntil([] { return false; }, 0.3);
+            EXPECT_EQ(answers().size(), before);  // kept back
+            EXPECT_EQ(pages.spins->freeSpins(user), BonusPages::kHeroSpins);
+            pages.bonus->releaseHeldChoice();
+            ASSERT_TRUE(pumpUntil([&] { return answers().size() == before + 1; }, 5));
+        } else {
+            pick(1, before + c.heard.size());
+        }
+        const auto all = answers();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.heard);
+        EXPECT_EQ(pages.spins->freeSpins(user), BonusPages::kHeroSpins);
+    }
+    pages.bonus->pushChoiceAnswer(user);  // unasked
+    ASSERT_TRUE(pumpUntil([&] { return answers().size() == 9; }, 5));
+    EXPECT_EQ(answers().back(), won);
 }
 
 } // namespace

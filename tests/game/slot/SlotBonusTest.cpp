@@ -1,5 +1,5 @@
 // The "fruit" step of each theme on a scripted table: the wheel or the
-// theme's own game, or the seam of a game not built yet, and the queue going on when the game ends.
+// theme's own game, and the queue going on when the game ends.
 #include <string>
 #include <vector>
 
@@ -9,6 +9,8 @@
 #include "game/framework/ZQNotification.h"
 #include "game/slot/SlotScreens.h"
 #include "game/slot/bonus/BonusGame.h"
+#include "game/slot/bonus/Bonus_select_hero.h"
+#include "game/slot/bonus/JugGame.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/slot/bonus/LanternGame.h"
 #include "tests/game/slot/SlotSpinSupport.h"
@@ -32,7 +34,8 @@ protected:
     // The bonus game the step opened: the wheel or a theme's own.
     ZQShowLayer* game() const {
         for (engine::Node* c : slot->getChildren())
-            if (dynamic_cast<Fruit*>(c) || dynamic_cast<BonusGame*>(c) || dynamic_cast<LanternGame*>(c))
+            if (dynamic_cast<Fruit*>(c) || dynamic_cast<BonusGame*>(c) || dynamic_cast<LanternGame*>(c) ||
+                dynamic_cast<JugGame*>(c) || dynamic_cast<Bonus_select_hero*>(c))
                 return dynamic_cast<ZQShowLayer*>(c);
         return nullptr;
     }
@@ -46,31 +49,30 @@ protected:
     }
 };
 
-TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrGoesOnThroughTheSeam) {
+TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrTheThemesOwnGame) {
     struct Case {
         const char* theme;
         int level;
         bool bonusLine;
-        const char* seam;  // nullptr: a game opens
         const char* firstTag = "Fruit_List";  // nullptr: the game asks nothing at first
         int z = Slot::kBonusGameZ;
     };
     const Case cases[] = {
-        {"normal", 1, false, nullptr},
+        {"normal", 1, false},
         // The bonus cells light first ("TypeCardBonus" runs before "fruit" and
         // empties the bonus lines), then the wheel opens.
-        {"normal with a bonus line", 1, true, nullptr},
-        {"vampire with a bonus line", 9, true, nullptr},
-        {"romanholiday", 12, false, nullptr},
+        {"normal with a bonus line", 1, true},
+        {"vampire with a bonus line", 9, true},
+        {"romanholiday", 12, false},
         // The lantern holds the spins won; its wheel comes after the pick.
-        {"dragon", 5, false, nullptr, nullptr, 5},
-        {"egypt", 6, false, "JugGame"},
-        {"Pirates", 13, false, nullptr, "BonusGame"},
-        {"GWTW", 14, false, "Bonus_select_hero"},
+        {"dragon", 5, false, nullptr, 5},
+        {"egypt", 6, false},
+        {"Pirates", 13, false, "BonusGame"},
+        // The hero pick asks over the socket once a hero is picked.
+        {"GWTW", 14, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.theme);
-        engine::LogCapture log;
         ZQMData::getInstance()->setCurrentLevels(c.level, ZQMData::Multi);
         slot = table(roomState(), c.level);
         ASSERT_NE(slot, nullptr);
@@ -78,46 +80,42 @@ TEST_F(SlotBonusTest, TheFruitStepOpensTheWheelOrGoesOnThroughTheSeam) {
         bonusSpin(c.bonusLine);
         EXPECT_EQ(slot->getSpin().bonusCount, 0);
         EXPECT_TRUE(slot->getSpin().bonusLines.empty());
-        if (c.seam) {
-            EXPECT_EQ(wheel(), nullptr);
-            EXPECT_TRUE(log.contains(std::string("not built yet: ") + c.seam)) << log.text();
-            EXPECT_EQ(slot->getQueue().current(), "TypeFinish");
-            EXPECT_TRUE(slot->isSpinButtonEnabled());
-        } else {
-            ZQShowLayer* w = game();
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->getLocalZOrder(), c.z);
-            if (Fruit* f = wheel()) {
-                EXPECT_FALSE(f->isLobby());
-            }
-            EXPECT_EQ(slot->getQueue().current(), "fruit");
-            if (c.firstTag) {
-                ASSERT_EQ(http->count(), before + 1);
-                const auto& list = http->at(before).exchange;
-                EXPECT_EQ(list.tag, c.firstTag);
-                EXPECT_NE(list.body.find("&betNum=" + slot->getCurrentBet() + "&lineNum=" + slot->getCurrentLine() +
-                                         "&checkpoint=" + std::to_string(c.level) + "&"),
-                          std::string::npos)
-                    << list.body;
-            } else {
-                EXPECT_EQ(http->count(), before);
-                // The spins of the reply, read before the step cleared them.
-                EXPECT_EQ(labelOf(w, "bitmap_value"), "");
-                auto* first = dynamic_cast<engine::Widget*>(SlotFunction::seekNodeByName(w, "lantern_0"));
-                ASSERT_NE(first, nullptr);
-                dynamic_cast<LanternGame*>(w)->Click(first);
-                advance(1.0);
-                EXPECT_EQ(labelOf(SlotFunction::seekNodeByName(w, "lantern_0"), "bitmap_value"), "2");
-            }
-            // The game waits for its list; the table holds the step until the game goes.
-            advance(2);
-            EXPECT_EQ(slot->getQueue().current(), "fruit");
-            EXPECT_FALSE(slot->isSpinButtonEnabled());
-            w->removeFromParent();
-            advance(0.5);
-            EXPECT_EQ(slot->getQueue().current(), "TypeFinish");
-            EXPECT_TRUE(slot->isSpinButtonEnabled());
+        ZQShowLayer* w = game();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->getLocalZOrder(), c.z);
+        if (Fruit* f = wheel()) {
+            EXPECT_FALSE(f->isLobby());
         }
+        EXPECT_EQ(slot->getQueue().current(), "fruit");
+        if (c.firstTag) {
+            ASSERT_EQ(http->count(), before + 1);
+            const auto& list = http->at(before).exchange;
+            EXPECT_EQ(list.tag, c.firstTag);
+            EXPECT_NE(list.body.find("&betNum=" + slot->getCurrentBet() + "&lineNum=" + slot->getCurrentLine() +
+                                     "&checkpoint=" + std::to_string(c.level) + "&"),
+                      std::string::npos)
+                << list.body;
+        } else if (dynamic_cast<LanternGame*>(w)) {
+            EXPECT_EQ(http->count(), before);
+            // The spins of the reply, read before the step cleared them.
+            EXPECT_EQ(labelOf(w, "bitmap_value"), "");
+            auto* first = dynamic_cast<engine::Widget*>(SlotFunction::seekNodeByName(w, "lantern_0"));
+            ASSERT_NE(first, nullptr);
+            dynamic_cast<LanternGame*>(w)->Click(first);
+            advance(1.0);
+            EXPECT_EQ(labelOf(SlotFunction::seekNodeByName(w, "lantern_0"), "bitmap_value"), "2");
+        } else {
+            EXPECT_EQ(http->count(), before);
+            EXPECT_NE(dynamic_cast<Bonus_select_hero*>(w), nullptr);
+        }
+        // The game waits for its list; the table holds the step until the game goes.
+        advance(2);
+        EXPECT_EQ(slot->getQueue().current(), "fruit");
+        EXPECT_FALSE(slot->isSpinButtonEnabled());
+        w->removeFromParent();
+        advance(0.5);
+        EXPECT_EQ(slot->getQueue().current(), "TypeFinish");
+        EXPECT_TRUE(slot->isSpinButtonEnabled());
         root->showScreen(nullptr, GameScene::ModeLevelLoader, true);
         runFrames(2);
         newSocketTransport();
