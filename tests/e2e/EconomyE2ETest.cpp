@@ -16,6 +16,7 @@
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
+#include "game/framework/host/ZQPlatform.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
 #include "game/ui/csDialog.h"
@@ -107,6 +108,18 @@ TEST_F(EconomyE2E, AShopPurchaseIsCreditedOnceThoughTheReplyIsLost) {
     EXPECT_EQ(ZQMData::getInstance()->vipLevel, std::to_string(pages.accounts->vipLevel(user())));
     EXPECT_EQ(pages.accounts->creditedOrders(), 1);
     EXPECT_EQ(pages.accounts->secondBalance(user()), testserver::AccountPages::kStartingSecondBalance + 5);
+}
+
+// Two store results within half a second: each is verified and credited.
+TEST_F(EconomyE2E, TwoShopPurchasesAtOnceAreBothCredited) {
+    ASSERT_TRUE(enterLobby());
+    const long long before = server.balance(user());
+    store->mode = e2e::TestStore::Mode::TwoPurchases;
+    ZQPlatform::OtherPay("chips_999", Buytype_Shop);  // as a goods row does
+    ASSERT_TRUE(pumpUntil([&] { return verifications() == 2 && paytest::dialogs().size() == 2; }, 10));
+    EXPECT_EQ(pages.accounts->creditedOrders(), 2);
+    EXPECT_EQ(server.balance(user()), before + 2 * testserver::AccountPages::catalogue().at("chips_999").chips);
+    EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user()));
 }
 
 TEST_F(EconomyE2E, OfflineChipsAreCollectedAtTheServersBalance) {
