@@ -83,10 +83,9 @@ bool Act_Props_Buy::init(const rapidjson::Value& adPropList) {
     engine::Node* chips = find("txt_chips");
     SocialNodes::setText(layout, "txt_chips", offer_.chipsText());
     engine::Node* icon = find("ZQChips");
-    if (chips && icon && chips->getParent() && icon->getParent()) {
+    if (chips && icon) {
         // Just left of the text: the icon's centre half its width left of the text's middle-left point.
-        engine::Vec2 edge = SlotFunction::convertParentByPoint(chips, {0, 0.5f});
-        edge = icon->getParent()->convertToNodeSpace(chips->getParent()->convertToWorldSpace(edge));
+        const engine::Vec2 edge = SlotFunction::convertPointToParentOf(chips, {0, 0.5f}, icon);
         const engine::Size size = SlotFunction::getScaleSize(icon);
         const engine::Vec2 anchor = icon->getAnchorPoint();
         icon->setPosition(edge.x - size.width / 2 + (anchor.x - 0.5f) * size.width,

@@ -61,9 +61,8 @@ void Offline_Chips::setTotalMoney(int amount) {
     engine::Node* text = SlotFunction::seekNodeByName(layout_, "txt_chips");
     SocialNodes::setText(layout_, "txt_chips", SlotFunction::convertEnNub(amount));
     engine::Node* icon = SlotFunction::seekNodeByName(layout_, "ZQChips");
-    if (!text || !icon || !text->getParent() || !icon->getParent()) return;
-    engine::Vec2 edge = SlotFunction::convertParentByPoint(text, {0, 0.5f});
-    edge = icon->getParent()->convertToNodeSpace(text->getParent()->convertToWorldSpace(edge));
+    if (!text || !icon) return;
+    const engine::Vec2 edge = SlotFunction::convertPointToParentOf(text, {0, 0.5f}, icon);
     icon->setPosition(edge.x - SlotFunction::getScaleSize(icon).width, edge.y);
 }
 

@@ -14,6 +14,7 @@
 #include "game/economy/Act_Props_Buy.h"
 #include "game/economy/Moneyless.h"
 #include "game/framework/ZQNotification.h"
+#include "tests/game/economy/EconomyTestSupport.h"
 #include "tests/game/slot/SlotSpinSupport.h"
 #include "tests/support/TestHost.h"
 
@@ -24,9 +25,7 @@ using namespace slottest;
 const char* kOffer5 =
     R"({"adProp":5,"goldMoney":1234567,"huaFeiNum":10,"vipIntegral":2500,"money":"4.99","payCode":"prop_offer_5"})";
 
-struct Watch : engine::Ref {
-    ~Watch() override = default;
-};
+using economytest::Watch;
 
 class OffersTest : public SlotSpinTest {
 protected:
@@ -145,6 +144,16 @@ TEST_F(OffersTest, PropOfferAfterBuyWaitsForTheVerifiedPurchase) {
     EXPECT_EQ(sentOf("SetOpenProp").size(), 1u);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(root->getKeyListenerCount(), keys - 1);
+}
+
+TEST_F(OffersTest, LeavingTheLevelWithTheOfferOpenPostsOnce) {
+    slot = table();
+    rapidjson::Document d = parse(kOffer5);
+    slot->addChild(Act_Props_Buy::create(d), Act_Props_Buy::kZ, Act_Props_Buy::kTag);
+    runFrames(1);
+    root->switchToMain(0);
+    runFrames(2);
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(OffersTest, PropOfferWithoutALayoutGivesNullAndPostsNothing) {

@@ -18,6 +18,7 @@
 #include "game/framework/GameScene.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/host/NativeEntries.h"
+#include "tests/game/economy/EconomyTestSupport.h"
 #include "tests/game/framework/pay/PayTestSupport.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestHost.h"
@@ -76,21 +77,11 @@ const std::string kBoth = std::string(kGoods).substr(0, std::string(kGoods).size
                           R"(,{"VIPLevel":"3","VIPExperience":"1200"}]})";
 const char* kCredit = R"({"code":"0001","msg":"Chips added","param":[{"totalMoney":"305000","VIPLevel":"2","telphoneSum":"17"}]})";
 
-class ShopTest : public EngineTest {
+class ShopTest : public economytest::RootTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        http = ScriptedHttpTransport::make();
-        engine::HttpClient::getInstance()->setTransport(http);
-        root = GameScene::create();
-        engine::Director::getInstance()->runWithScene(root);
-        ZQMData::getInstance()->userCode = "100234";
-        host = std::make_unique<TestHost>();
+        RootTest::SetUp();
         Shop::connectRoute();
-    }
-    void TearDown() override {
-        host.reset();
-        EngineTest::TearDown();
     }
     Shop* open() {
         auto* shop = new Shop();
@@ -115,9 +106,6 @@ protected:
     static engine::Text* label(Shop* shop, const std::string& name) {
         return dynamic_cast<engine::Text*>(SlotFunction::seekNodeByName(shop, name));
     }
-    std::shared_ptr<ScriptedHttpTransport> http;
-    GameScene* root = nullptr;
-    std::unique_ptr<TestHost> host;
 };
 
 TEST_F(ShopTest, TheRowsShowTheGoods) {
@@ -238,8 +226,43 @@ TEST_F(ShopTest, StoreResultsAreVerifiedOnceEach) {
     advance(1);
     EXPECT_EQ(bodies("paygoole").size(), 3u);
     EXPECT_EQ(root->getPendingPayCount(), 2u);
-    for (const char* secret : {"orderId", "sigB", "sigC", "sigD"})
+    const std::string body = bodies("paygoole").back();
+    const std::string md5 = body.substr(body.find("md5=") + 4);
+    ASSERT_EQ(md5.size(), 32u);
+    for (const std::string& secret : {std::string("orderId"), std::string("sigB"), std::string("sigC"),
+                                      std::string("sigD"), md5})
         EXPECT_EQ(log.text().find(secret), std::string::npos) << secret;
+}
+
+// A shop purchase and an offer verified at once each settle their own record:
+// the shop's posts nothing, the offer's "N_PAYFINISHED" at OK.
+TEST_F(ShopTest, AShopAndAnOfferVerificationSettleTheirOwnRecords) {
+    engine::RefPtr<paytest::Notices> notices(new paytest::Notices);
+    notices->release();
+    http->when("paygoole", ScriptedHttpTransport::hold());
+    PayFinish(1, R"({"orderId":"S"})", "sigS", 0);
+    advance(0.6);
+    root->GamePay("offer_499", 2, "&AdProp=-1");
+    root->GamePayBack(2, 1, R"({"orderId":"O"})", "sigO");
+    runFrames(1);
+    ASSERT_EQ(http->waiting().size(), 2u);
+    EXPECT_NE(root->getChildByTag(GameScene::kPayOverlayTag), nullptr);  // the offer's
+    // The shop's reply settles its record only: the offer's overlay stays.
+    const auto waiting = http->waiting();
+    http->respond(waiting[0], 200, kCredit);
+    runFrames(2);
+    EXPECT_EQ(root->getPendingPayCount(), 1u);
+    EXPECT_NE(root->getChildByTag(GameScene::kPayOverlayTag), nullptr);
+    http->respond(waiting[1], 200, kCredit);
+    runFrames(2);
+    EXPECT_EQ(root->getChildByTag(GameScene::kPayOverlayTag), nullptr);
+    EXPECT_EQ(root->getPendingPayCount(), 0u);
+    ASSERT_EQ(paytest::dialogs().size(), 2u);
+    ASSERT_TRUE(paytest::pressOk());
+    ASSERT_TRUE(paytest::pressOk());
+    size_t finished = 0;
+    for (const auto& p : notices->posts) finished += p.rfind("N_PAYFINISHED", 0) == 0;
+    EXPECT_EQ(finished, 1u);
 }
 
 TEST_F(ShopTest, FailedShopVerificationsRetryWithTheirOwnDetail) {

@@ -27,7 +27,7 @@
 #include "game/slot/SlotScreens.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/ui/csDialog.h"
-#include "tests/support/EngineTest.h"
+#include "tests/game/economy/EconomyTestSupport.h"
 
 namespace {
 
@@ -37,24 +37,17 @@ using engine::ScriptedHttpTransport;
 
 engine::AudioEngine& audio() { return engine::AudioEngine::instance(); }
 
-struct Watch : engine::Ref {
-    ~Watch() override = default;
-};
+using economytest::Watch;
 
-class PopupTest : public EngineTest {
+class PopupTest : public economytest::RootTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        http = ScriptedHttpTransport::make();
-        engine::HttpClient::getInstance()->setTransport(http);
-        root = GameScene::create();
-        engine::Director::getInstance()->runWithScene(root);
-        ZQMData::getInstance()->userCode = "100234";
+        RootTest::SetUp();
         ZQSound::getInstance()->LoadRecMusic();
     }
     void TearDown() override {
         ZQNotification::removeAll(&watch);
-        EngineTest::TearDown();
+        RootTest::TearDown();
     }
     void observe(const char* name) {
         ZQNotification::add(&watch, [this, name](engine::Ref*) { posts.push_back(name); }, name);
@@ -64,8 +57,6 @@ protected:
     }
     static void toggle(engine::Node* root, const char* name) { tapNode(root, name); }
 
-    std::shared_ptr<ScriptedHttpTransport> http;
-    GameScene* root = nullptr;
     Watch watch;
     std::vector<std::string> posts;
 };
