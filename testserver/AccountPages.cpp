@@ -75,6 +75,11 @@ const std::map<std::string, AccountPages::Product>& AccountPages::catalogue() {
         {"offer_prop_199", {50000, 0, 3}},
         {"fruit_099", {20000, 0, -1, 1}},
         {"chips_999", {300000, 1, -1}},
+        {"chips_099", {20000, 0, -1}},
+        {"chips_499", {180000, 0, -1, 0, 5}},
+        {"prop_offer_5", {1234567, 0, 5, 0, 10}},
+        {"nomoney_199", {80000, 0, -1}},
+        {"limited_499", {150000, 0, -1}},
     };
     return products;
 }
@@ -280,6 +285,7 @@ Reply AccountPages::verify(const Request& r) {
         if (state_->creditedOrders.insert(order).second) {
             server_.setBalance(userCode, server_.balance(userCode) + product->second.chips);
             it->second.vipLevel += product->second.vipLevels;
+            it->second.secondBalance += product->second.coins;
             granted = product->second.prop >= 0;
             grant = state_->propGrant;
             if (product->second.lobbySpins > 0) spinGrant = state_->lobbySpinGrant;

@@ -25,6 +25,7 @@ public:
         int vipLevels = 0;
         int prop = -1;  // a prop granted with the purchase, -1 for none
         int lobbySpins = 0;  // lobby wheel spins granted with the purchase
+        long long coins = 0;  // second-balance coins ("telphoneSum")
     };
     static const std::map<std::string, Product>& catalogue();
 

@@ -37,6 +37,12 @@ GamePages installGamePages(Server& server) {
     pages.accounts->setLobbySpinGrant([bonus](const std::string& user, int spins) {
         if (auto b = bonus.lock()) b->grantLobbySpins(user, spins);
     });
+    pages.economy = EconomyPages::install(server);
+    std::weak_ptr<LobbyPages> lobby = pages.lobby;
+    pages.economy->setOfflineAmount([lobby] {
+        auto l = lobby.lock();
+        return l ? l->offlineMoney() : 0;
+    });
     // Last: it answers part of "friendInteractive.asp" and hands the rest on.
     pages.panel = PanelPages::install(server, pages.accounts);
     pages.mail = MailPages::install(server);

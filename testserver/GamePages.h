@@ -3,6 +3,7 @@
 
 #include "testserver/AccountPages.h"
 #include "testserver/BonusPages.h"
+#include "testserver/EconomyPages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
 #include "testserver/MailPages.h"
@@ -30,6 +31,7 @@ struct GamePages {
     std::shared_ptr<BonusPages> bonus;    // "roulette.asp", fed by the spins' bonus awards
     std::shared_ptr<PanelPages> panel;    // the player panel and the friends screen
     std::shared_ptr<MailPages> mail;
+    std::shared_ptr<EconomyPages> economy;  // the shop's list, the offline chips, the prop switches
 };
 
 // The table's messages and pages on a server that has the room and the spins:

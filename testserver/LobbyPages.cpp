@@ -86,6 +86,11 @@ std::shared_ptr<LobbyPages> LobbyPages::install(Server& server) {
     return pages;
 }
 
+int LobbyPages::offlineMoney() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->overrides.offlineMoney.value_or(0);
+}
+
 void LobbyPages::set(const Overrides& overrides) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->overrides = overrides;

@@ -34,6 +34,8 @@ public:
 
     static std::shared_ptr<LobbyPages> install(Server& server);
     void set(const Overrides& overrides);
+    // The "offlineMoney" logins answer (0 unless overridden).
+    int offlineMoney() const;
     // Accounts made by the login come from `accounts` (their user code and VIP
     // level), so that the purchase servlet knows every player who logged in.
     void shareAccounts(std::shared_ptr<AccountPages> accounts);

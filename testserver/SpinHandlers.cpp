@@ -496,6 +496,15 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         w.Int64(kJackpot);
         writeLines(w, "jackpoint_Line", o);
     }
+    if (!result.extraParam.empty()) {
+        rapidjson::Document extra;
+        extra.Parse(result.extraParam.c_str());
+        if (!extra.HasParseError() && extra.IsObject())
+            for (const auto& m : extra.GetObject()) {
+                w.Key(m.name.GetString(), m.name.GetStringLength());
+                m.value.Accept(w);
+            }
+    }
     if (kind == Kind::MegaWin) {
         w.Key("isBreakSingle");
         w.Int(1);

@@ -76,6 +76,9 @@ public:
         int steps = 3;
         bool fault = false;
         int bonusCount = 0;
+        // A JSON object whose members join the "gameEnd" "param" (the offers:
+        // "AdPropList", "Limited_package").
+        std::string extraParam;
     };
     // Told (user code, level, bet, lines, spins) when an answer awards a wheel bonus.
     using BonusAward = std::function<void(const std::string&, const std::string&, long long, long long, int)>;

@@ -70,9 +70,10 @@ public:
     void GetChangeVersion(engine::Ref* sender, const std::string& loginReply);
     void ToMainScene(const std::string& loginReply);
 
-    // Offer purchases (kinds other than 0). GamePay replaces the extra text
-    // ("&AdProp=-1") and asks the host to buy; GamePayBack verifies a bought
-    // purchase with the server until it answers definitively.
+    // Store purchases. GamePay replaces the extra text ("&AdProp=-1") and asks
+    // the host to buy an offer; GamePayBack verifies a bought purchase with the
+    // server until it answers definitively. The shop's purchases (kind 0) come
+    // through Shop::OtherPayFinish and are verified without overlay or back-key entry.
     static constexpr int kPayOverlayTag = 102;
     static constexpr int kPayOverlayZ = 2;
     static constexpr int kPayDialogZ = 6;

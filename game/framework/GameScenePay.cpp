@@ -69,7 +69,8 @@ void GameScene::onPayHttpRequestCompleted(engine::HttpResponse* response, const 
     const auto& data = response->getResponseData();
     auto verdict = PayVerification::judge(response->isSucceed(), data.data(), data.size(), reply);
     if (verdict == PayVerification::Verdict::Failure) {
-        if (!response->isSucceed()) AppStatistics::send(stts_netwarning, PayVerification::kPath);
+        if (!response->isSucceed())
+            AppStatistics::send(stts_netwarning, pay->kind() == Buytype_Shop ? "Shop onReload" : PayVerification::kPath);
         engine::log("purchase: %s attempt %d failed", tag.c_str(), pay->attempts());
         retryPayLater(pay);
         return;
@@ -129,7 +130,9 @@ void GameScene::retryPayLater(PayVerification* pay) {
 }
 
 void GameScene::updatePayOverlay() {
-    bool busy = std::any_of(pays_.begin(), pays_.end(), [](const auto& p) { return !p->waitingForPlayer; });
+    // A shop purchase is verified behind the player's back: no overlay, the back key stays free.
+    bool busy = std::any_of(pays_.begin(), pays_.end(),
+                            [](const auto& p) { return !p->waitingForPlayer && p->kind() != Buytype_Shop; });
     engine::Node* overlay = getChildByTag(kPayOverlayTag);
     if (busy && !overlay) {
         Loading* loading = Loading::create(false, kOverlayDelay);

@@ -169,6 +169,12 @@ engine::Vec2 SlotFunction::convertParentByPoint(engine::Node* n, const engine::V
            engine::Vec2((f.x - a.x) * s.width * n->getScaleX(), (f.y - a.y) * s.height * n->getScaleY());
 }
 
+engine::Vec2 SlotFunction::convertPointToParentOf(engine::Node* n, const engine::Vec2& f, engine::Node* sibling) {
+    engine::Vec2 p = convertParentByPoint(n, f);
+    if (!n || !sibling || !n->getParent() || !sibling->getParent()) return p;
+    return sibling->getParent()->convertToNodeSpace(n->getParent()->convertToWorldSpace(p));
+}
+
 engine::Vec2 SlotFunction::convertByPoint(engine::Node* n, const engine::Vec2& f) {
     if (!n) return {};
     const engine::Vec2& a = n->getAnchorPoint();

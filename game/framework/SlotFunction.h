@@ -54,6 +54,10 @@ public:
     static engine::Vec2 convertWorldByPoint(engine::Node* n, const engine::Vec2& fraction);
     // In the parent's space, scale included.
     static engine::Vec2 convertParentByPoint(engine::Node* n, const engine::Vec2& fraction);
+    // A fraction point of `n` in the space of `sibling`'s parent (for placing
+    // an icon beside a label in another branch); `n`'s own parent space when
+    // either has no parent.
+    static engine::Vec2 convertPointToParentOf(engine::Node* n, const engine::Vec2& fraction, engine::Node* sibling);
     // In the parent's space, scale ignored.
     static engine::Vec2 convertByPoint(engine::Node* n, const engine::Vec2& fraction);
     static engine::Size getScaleSize(engine::Node* n);

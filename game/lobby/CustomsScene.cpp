@@ -14,6 +14,7 @@
 #include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Text.h"
+#include "game/economy/Shop.h"
 #include "game/framework/AppStatistics.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
@@ -61,6 +62,7 @@ Customs_level* CustomsScene::getRoomPanel() const {
 }
 
 bool CustomsScene::init(const rapidjson::Value& reply) {
+    Shop::connectRoute();  // kind-0 store results reach the shop's verification from now on
     if (!buildView()) return false;
     if (!ZQLayer::init(LayerCustoms)) return false;
     queue_.push_front({"ads", [this] { ShowFL(); }});

@@ -5,6 +5,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/economy/Moneyless.h"
+#include "game/economy/Offline_Chips.h"
+#include "game/economy/Shop.h"
+#include "game/economy/ZQSetting.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/social/FriendsLayer.h"
@@ -22,6 +26,17 @@ std::set<std::string>& reported() {
 std::map<LobbyScreens::Screen, LobbyScreens::Factory>& overrides() {
     static std::map<LobbyScreens::Screen, LobbyScreens::Factory> table;
     return table;
+}
+
+// Screens without create(): init, then autorelease; null when init fails.
+template <class T>
+T* built(T* screen) {
+    if (!screen->init()) {
+        screen->release();
+        return nullptr;
+    }
+    screen->autorelease();
+    return screen;
 }
 
 engine::ResetHook resetHook(100, [](const engine::EnginePaths&) {
@@ -57,6 +72,7 @@ const char* LobbyScreens::className(Screen screen) {
     case Screen::activityRank: return "activityRank";
     case Screen::ScratchLayer: return "ScratchLayer";
     case Screen::ZQSetting: return "ZQSetting";
+    case Screen::Moneyless: return "Moneyless";
     }
     return "?";
 }
@@ -70,18 +86,17 @@ engine::Node* LobbyScreens::create(Screen screen) { return create(screen, Args{}
 engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     auto it = overrides().find(screen);
     if (it != overrides().end()) return it->second(args);
-    // Each class fills its case here when it is built, e.g.
-    //   case Screen::Shop: { auto* s = Shop::create(); if (s && args.flag) s->ShowVIP(); return s; }
+    // Each class fills its case here when it is built.
     switch (screen) {
-    case Screen::ZQAnimation: {
-        auto* effects = new ::ZQAnimation();
-        if (!effects->init()) {
-            effects->release();
-            return nullptr;
-        }
-        effects->autorelease();
-        return effects;
+    case Screen::Shop: {
+        auto* shop = built(new ::Shop());
+        if (shop && args.flag) shop->ShowVIP();
+        return shop;
     }
+    case Screen::Offline_Chips: return built(new ::Offline_Chips());
+    case Screen::ZQSetting: return ::ZQSetting::create(true);
+    case Screen::Moneyless: return ::Moneyless::create(args.number);
+    case Screen::ZQAnimation: return built(new ::ZQAnimation());
     case Screen::UserInfo_Main: return ::UserInfo_Main::create(args.text, args.number);
     case Screen::FriendsLayer: return ::FriendsLayer::create(args.flag ? 1 : 0);
     case Screen::Fruit: return Fruit::create(true, "", "", args.flag);

@@ -42,10 +42,11 @@ class LoadingBar;
 //   "N_Experience"    the experience prop's flight to the own seat
 //   Level_vip_act
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
-//   "btn_menu_btn"    no handler until the in-level menu
+//   "btn_menu_btn"    no handler yet (SlotScreens gives Menu_layer)
 //   treasure map (the "egypt" button, "TypePuzzle"'s flight), table chat
 //   free-spin award effects at "TypeFinish" (the lights, the own seat's free
-//                effect); "N_TOSETTING", "N_TOHELP", "N_INVITEFRIENDS";
+//                effect); "N_TOSETTING" (SlotScreens gives ZQSetting), "N_TOHELP",
+//                "N_INVITEFRIENDS";
 //                ShowActivityWin/Lose
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 //   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
@@ -62,6 +63,8 @@ class LoadingBar;
 // SlotScreens, and the "PromptedToChange" step's dialog that opens it),
 // the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
 // prop icon (PropIcon on "pel_self", the props list's opener; SlotProps.cpp),
+// the offers (Act_Props_Buy at tag 135, the limited package and the
+// out-of-chips offer: Moneyless at tags 178 and 177, all at z 8; SlotSpin.cpp),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
 // free-spin background, the blue fire, the win particles, the cannons and the
 // "christmas" lights (on the layout's "pel_light"; SlotTheme.cpp).
@@ -303,6 +306,8 @@ private:
     // Starts the effect of an effect step, which then ends the step itself;
     // false for the steps that have none (they continue at once).
     bool runEffect(const std::string& step);
+    void showPropOffer();
+    void showLimitedPackage();
     // The mega-win announcement goes with the table, before another can exist.
     void dropBreak();
     // The free-spin labels of the last step.

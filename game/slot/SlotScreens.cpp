@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/economy/Menu_layer.h"
+#include "game/economy/ZQSetting.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Bonus_select_hero.h"
 #include "game/slot/bonus/Fruit.h"
@@ -48,6 +50,8 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::BonusGame: return "BonusGame";
     case Screen::Bonus_select_hero: return "Bonus_select_hero";
     case Screen::LanternGame: return "LanternGame";
+    case Screen::Menu_layer: return "Menu_layer";
+    case Screen::ZQSetting: return "ZQSetting";
     }
     return "?";
 }
@@ -71,6 +75,16 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
     }
     case Screen::LanternGame:  // texts: spins, bet
         return LanternGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
+    case Screen::Menu_layer: {
+        auto* menu = new ::Menu_layer();
+        if (!menu->init()) {
+            menu->release();
+            return nullptr;
+        }
+        menu->autorelease();
+        return menu;
+    }
+    case Screen::ZQSetting: return ::ZQSetting::create(false);
     case Screen::BonusGame:
         return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::JugGame:

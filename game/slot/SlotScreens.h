@@ -30,6 +30,8 @@ public:
         BonusGame,          // "Pirates"
         Bonus_select_hero,  // "GWTW"
         LanternGame,        // "dragon", from the "fruit" step; texts: spins, bet
+        Menu_layer,         // "btn_menu_btn" on levels with a "Menu"
+        ZQSetting,          // "N_TOSETTING"
     };
 
     struct Args {

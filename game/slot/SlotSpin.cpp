@@ -13,9 +13,11 @@
 // animations are SlotTheme.cpp's.
 // "PromptedToChange" asks in a dialog; its OK opens the own panel
 // ("N_SLOTSHOWSELFDETAIL" with true, SlotSeats.cpp), whose close ends the step.
+// The offers: "TypePropsBuyTip" (Act_Props_Buy, tag 135) and "specaloffers"
+// (the limited package, Moneyless kind 1, tag 178) end by their popup's close.
 // Steps whose effects belong to features not built yet do their bookkeeping
 // (flags, sums, lists) and continue through continueQueue(): the treasure map
-// ("TypePuzzle"), offers, red envelopes,
+// ("TypePuzzle"), red envelopes,
 // feedback, free-spin total and share popups, level-up and the card-panel
 // steps; "TypeFinish" leaves out the free-spin award effects.
 // "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
@@ -29,6 +31,8 @@
 #include "engine/services/BoxedInt.h"
 #include "engine/services/BoxedString.h"
 #include "engine/widgets/LayoutLoader.h"
+#include "game/economy/Act_Props_Buy.h"
+#include "game/economy/Moneyless.h"
 #include "game/framework/JsonData.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQNotification.h"
@@ -55,6 +59,8 @@ constexpr int kIconSpinTag = 2;
 constexpr int kWobbleTag = 3;
 constexpr int kQueueTag = 1351;
 constexpr int kOutOfChipsTag = 177;
+constexpr int kLimitedPackageTag = 178;
+constexpr int kOfferZ = 8;
 constexpr const char* kHoldKey = "AutomaticRoll";  // the same keys as the controls use
 constexpr const char* kFreestartKey = "Freestart";
 constexpr const char* kSendKey = "NetWorking";
@@ -233,7 +239,10 @@ void Slot::onSpinAnswer(const std::string& type, rapidjson::Document& document) 
         break;
     case SpinState::Answer::TooFewChips:
         FrashAttribute();
-        // The out-of-chips offer (Moneyless) comes with the offers.
+        if (Moneyless* offer = Moneyless::create(0)) {
+            offer->setType(true);
+            addChild(offer, kOfferZ, kOutOfChipsTag);
+        }
         ZQNotification::post("N_SETMONEY");
         if (fx.runEndMoney) endMoney();
         break;
@@ -359,6 +368,8 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypeDragonJackpot") return lanternFly();
     if (step == "TypeCardLevRew") return showCardLevRew();
     if (step == "PromptedToChange") return showPromptToChange();
+    if (step == "TypePropsBuyTip") return showPropOffer();
+    if (step == "specaloffers") return showLimitedPackage();
     if (step == "win") {
         ShowSguesee_Btn(true);
     } else if (step == "TypeFreeMul") {
@@ -398,6 +409,28 @@ void Slot::runStep(const std::string& step) {
         if (winCounter_) return;
     }
     if (!runEffect(step)) continueQueue();
+}
+
+// The offers end their step by their "N_SLOTFINISHCALLBACK"; one that cannot
+// be built must not leave the queue waiting.
+void Slot::showPropOffer() {
+    if (getChildByTag(Act_Props_Buy::kTag)) return continueQueue();
+    Act_Props_Buy* offer = Act_Props_Buy::create(ReplyRead::getObject(spin_.storedReply, "AdPropList"));
+    if (!offer) {
+        engine::log("Slot: no prop offer for this spin; the queue goes on");
+        return continueQueue();
+    }
+    addChild(offer, Act_Props_Buy::kZ, Act_Props_Buy::kTag);
+}
+
+void Slot::showLimitedPackage() {
+    Moneyless* offer = Moneyless::create(1);
+    if (!offer) {
+        engine::log("Slot: no limited package layout; the queue goes on");
+        return continueQueue();
+    }
+    offer->setType(true);
+    addChild(offer, kOfferZ, kLimitedPackageTag);
 }
 
 void Slot::typeFinish() {

@@ -27,7 +27,8 @@ namespace e2e {
 // signed as the store signs.
 class TestStore {
 public:
-    enum class Mode { Succeed, Cancel, Twice, WrongKey };
+    // TwoPurchases: two different purchases, one right after the other.
+    enum class Mode { Succeed, Cancel, Twice, WrongKey, TwoPurchases };
     TestStore(TestHost& host, std::string storeKey) : key_(std::move(storeKey)) {
         host.handle("OtherPay", [this](const engine::HostArgs& args) {
             const int kind = std::get<int>(args.at(1));
@@ -61,10 +62,16 @@ private:
         lastData = data;
         lastSignature = signature;
         const Mode m = mode;
-        std::thread host([m, data, signature, kind] {
+        std::string second, secondSignature;
+        if (m == Mode::TwoPurchases) {
+            second = dataFor(product, ++purchases);
+            secondSignature = testserver::AccountPages::signPurchase(second, key_);
+        }
+        std::thread host([m, data, signature, second, secondSignature, kind] {
             if (m == Mode::Cancel) return PayFinish(0, "", "", kind);
             PayFinish(1, data.c_str(), signature.c_str(), kind);
             if (m == Mode::Twice) PayFinish(1, data.c_str(), signature.c_str(), kind);
+            if (m == Mode::TwoPurchases) PayFinish(1, second.c_str(), secondSignature.c_str(), kind);
         });
         host.join();
     }

@@ -18,6 +18,7 @@
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/wsController.h"
 #include "game/slot/Card.h"
+#include "game/economy/Moneyless.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScene.h"
@@ -237,6 +238,18 @@ TEST_F(SpinE2E, AnswerCodes) {
     EXPECT_EQ(slot->getChildByTag(Slot::kFailureTag), nullptr);
     EXPECT_EQ(money(), serverMoney());
     EXPECT_EQ(requests("gameStart"), 1u);
+    // It shows the out-of-chips offer at z 8; its close slides it away.
+    Moneyless* offer = nullptr;
+    for (engine::Node* c : slot->getChildren())
+        if (auto* m = dynamic_cast<Moneyless*>(c)) offer = m;
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->getKind(), 0);
+    EXPECT_TRUE(offer->isInLevel());
+    EXPECT_EQ(offer->getLocalZOrder(), 8);
+    advance(Moneyless::kSlideIn);
+    InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(offer, "btn_close")));
+    advance(Moneyless::kSlideOut + 0.1);
+    for (engine::Node* c : slot->getChildren()) EXPECT_EQ(dynamic_cast<Moneyless*>(c), nullptr);
     // "0004" then "gameEnd" completes the spin; the step report reaches the server.
     spins->push({Kind::StepReport});
     spinOnce(slot);

@@ -280,15 +280,12 @@ TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
     };
     size_t children = 0;
     std::vector<Trigger> triggers = {
-        {"Offline_Chips", [] { ZQNotification::post("N_TOOFFLINE"); }, [this] { return eventsNamed("35") > 0; }},
         {"DailyTaskLayer", [] { InputSimulator::tap("btn_DailyTask"); }, [this] { return eventsNamed("36") > 0; }},
         {"feedbackIndex", [] { ZQNotification::post("N_SHOWFEEDINDEX"); }, [] { return true; }},
         {"feedbackBook", [] { ZQNotification::post("N_SHOWFEEDBOOK"); }, [] { return true; }},
         {"feedbackLayer", [] { ZQNotification::post("N_SHOWFEEDBACKLAYER"); }, [] { return true; }},
         {"RankingList", [] { InputSimulator::tap("btn_leaders"); },
          [l] { return l->getCurrentTab() == "btn_leaders"; }},
-        {"Shop", [] { InputSimulator::tap("btn_sale"); },
-         [this, l] { return l->getCurrentTab() == "btn_sale" && eventsNamed("stts_main_shop") > 0; }},
     };
     for (const auto& t : triggers) {
         SCOPED_TRACE(t.className);
@@ -304,7 +301,7 @@ TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
         EXPECT_EQ(occurrences(log.text(), line), 1u);
     }
     // A tab with no panel still switched and left the content area empty.
-    EXPECT_EQ(l->getContent()->getChildByTag(CustomsScene::kTagShop), nullptr);
+    EXPECT_EQ(l->getContent()->getChildByTag(CustomsScene::kTagLeaders), nullptr);
 }
 
 TEST_F(CustomsSceneTest, AfterTheLobbyIsGonePostsAndTheBackKeyAreHarmless) {
