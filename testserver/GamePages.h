@@ -7,6 +7,7 @@
 #include "testserver/LogoPages.h"
 #include "testserver/PanelPages.h"
 #include "testserver/PropHandlers.h"
+#include "testserver/RewardPages.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
 #include "testserver/SocialPages.h"
@@ -28,6 +29,7 @@ struct GamePages {
     std::shared_ptr<SocialPages> social;
     std::shared_ptr<BonusPages> bonus;    // "roulette.asp", fed by the spins' bonus awards
     std::shared_ptr<PanelPages> panel;    // the player panel and the friends screen
+    std::shared_ptr<RewardPages> rewards; // the daily sign-in and the daily tasks
 };
 
 // The table's messages and pages on a server that has the room and the spins:

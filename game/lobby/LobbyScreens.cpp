@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/economy/DailyTaskLayer.h"
+#include "game/economy/SignIn.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/social/FriendsLayer.h"
@@ -55,6 +57,7 @@ const char* LobbyScreens::className(Screen screen) {
     case Screen::activityRank: return "activityRank";
     case Screen::ScratchLayer: return "ScratchLayer";
     case Screen::ZQSetting: return "ZQSetting";
+    case Screen::InvitFriends_dialog: return "InvitFriends_dialog";
     }
     return "?";
 }
@@ -83,6 +86,8 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::UserInfo_Main: return ::UserInfo_Main::create(args.text, args.number);
     case Screen::FriendsLayer: return ::FriendsLayer::create(args.flag ? 1 : 0);
     case Screen::Fruit: return Fruit::create(true, "", "", args.flag);
+    case Screen::SignIn: return ::SignIn::create();
+    case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
     default:
         notBuiltYet(className(screen));
         return nullptr;

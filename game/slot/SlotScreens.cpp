@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/economy/DailyTaskLayer.h"
+#include "game/economy/DailyTaskTips.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/social/UserInfo_Main.h"
@@ -69,6 +71,17 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
     }
     case Screen::LanternGame:  // texts: spins, bet
         return LanternGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
+    case Screen::DailyTaskTips: {
+        std::function<void()> open = args.callback;
+        auto onTap = [open](engine::Ref*) {
+            if (open) open();
+        };
+        auto n = [&args](size_t i) { return i < args.numbers.size() ? args.numbers[i] : 0; };
+        if (args.number == 1) return ::DailyTaskTips::createReward(n(0), n(1), n(2), onTap);
+        return ::DailyTaskTips::create(args.texts.empty() ? "" : args.texts[0], n(0), n(1), n(2), n(3), n(4), n(5),
+                                       n(6) != 0, onTap);
+    }
+    case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
     case Screen::BonusGame:
         return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     default: {
