@@ -89,6 +89,9 @@ public:
     JackpotTable& jackpots() { return jackpots_; }
     std::vector<std::string> getQueueNames() const;
     int getPollRequests() const { return pollRequests_; }
+    // Poll answers that arrived (any body), and polls that failed in transport.
+    int getPollReplies() const { return pollReplies_; }
+    int getPollFailures() const { return pollFailures_; }
     // A "0002" reply ended the polls for the rest of the lobby's life.
     bool arePollsStopped() const { return pollsStopped_; }
     int getPollCounter() const { return pollCounter_.value(); }
@@ -147,6 +150,7 @@ private:
     bool keptMail_ = false;
     int pollRequests_ = 0;
     bool pollsStopped_ = false;
+    int pollReplies_ = 0, pollFailures_ = 0;
     bool observing_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -83,9 +83,11 @@ void CustomsScene::sendPoll() {
 void CustomsScene::onReloadHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {
     if (!response) return;
     if (!response->isSucceed()) {
+        ++pollFailures_;
         ZQNetWorking::reportFailure(response, "CustomsSceneReload");
         return;
     }
+    ++pollReplies_;
     rapidjson::Document doc;
     if (!ReplyRead::parse(doc, response->getResponseData())) return;
     LobbyRules::PollReply reply = LobbyRules::readPollReply(doc, unreadMail_);
