@@ -449,7 +449,7 @@ void SignIn::showGet() {
     taken_ = true;
     while (Node* tip = find(card, kTip)) tip->removeFromParent();
     lifted_ = card;
-    card->removeFromParent();
+    card->removeFromParentAndCleanup(false);
     card->setAnchorPoint({0.5f, 0.5f});
     card->setPosition(360, 640);
     addChild(card, 3);
@@ -473,7 +473,7 @@ void SignIn::EndByList() {
         if (freeLevel_ == -1) {
             if (lifted_ && list_ && todayIndex_ < static_cast<int>(list_->getItemCount())) {
                 Node* card = lifted_.get();
-                card->removeFromParent();
+                card->removeFromParentAndCleanup(false);  // a prop's pulse plays on
                 card->setAnchorPoint({0, 0});
                 card->setPosition(0, 0);
                 card->setScale(1);

@@ -105,6 +105,9 @@ TEST_F(DailyTaskLayerTest, TheCountdownStartsLaterBelow230AndAsksAgainOnceAtZero
     answer(1, tasks(300, kBronze, "[]", kGold));
     EXPECT_EQ(panel->getShownTier(), 1);
     EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(node("txt_reward")->isVisible());
+    EXPECT_FALSE(node("txt_other_reward")->isVisible());
+    EXPECT_FALSE(node("PropIcon"));
 }
 
 TEST_F(DailyTaskLayerTest, RowsShowDoneTasksJoinButtonsAndTheTierReward) {

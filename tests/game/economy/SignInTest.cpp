@@ -1,4 +1,5 @@
 // The sign-in calendar on the virtual clock, with scripted "signed.asp" replies.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -189,6 +190,31 @@ TEST_F(SignInTest, TakingChipsWithAnUnlockUnlocksFirstThenCountsUpAndCloses) {
     popup.reset();
     runFrames(2);
     EXPECT_FALSE(engine::SpriteFrameCache::instance().getSpriteFrameByName("Sign_day_1.png"));
+}
+
+TEST_F(SignInTest, TicketsGoOnAtOnceAndAPropPulsesTwiceBeforeTheClose) {
+    open(calendar("2", "1", R"([{"rewardCode":"2","rewardType":"4","rewardNumber":"5","rewardOther":"1"},
+        {"rewardCode":"2","rewardType":"3","rewardNumber":"2"}])"));
+    ASSERT_EQ(popup->getTodayIndex(), 0);
+    ASSERT_TRUE(InputSimulator::tap("Sign_btn"));
+    runFrames(1);
+    transport->respond(1, 200, R"({"code":"0001","msg":"","param":[{"totalMoney":"125000"}]})");
+    advance(0.55);  // the lift; then the tickets (the last reward) go on at once to the prop
+    engine::Node* pulse = SlotFunction::seekNodeByName(popup->getLiftedCard(), "PropPulse");
+    ASSERT_TRUE(pulse);
+    // Two pulses of 0.8 s each: count the peaks.
+    std::vector<float> scales;
+    for (int f = 0; f < 72; ++f) {
+        scales.push_back(pulse->getScale());
+        runFrames(1);
+    }
+    const auto [lo, hi] = std::minmax_element(scales.begin(), scales.end());
+    EXPECT_NEAR(*hi / *lo, 1.2f, 0.02f);
+    int peaks = 0;
+    for (size_t i = 1; i + 1 < scales.size(); ++i)
+        peaks += scales[i] >= scales[i - 1] && scales[i] > scales[i + 1] && scales[i] > *lo * 1.15f;
+    EXPECT_EQ(peaks, 2);
+    EXPECT_FALSE(popup->getParent());  // closed 1 s after the prop's 0.5 s
 }
 
 TEST_F(SignInTest, ADayWithFreeSpinsEndsInItsLevel) {
