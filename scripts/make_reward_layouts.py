@@ -11,9 +11,11 @@ the task banners (engine/widgets/LAYOUT.md format):
 Their pictures and sheets are lines of assets/placeholders.txt.
 Usage: make_reward_layouts.py [asset folder]
 """
-import json
 import os
 import sys
+
+from make_lobby_layouts import button, image, text as lobby_text
+from make_slot_layouts import write
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CARD_W, CARD_H = 200, 400
@@ -21,22 +23,7 @@ LOCK_FRAMES, LOCK_ICON_FRAMES, LIGHT_FRAMES, CARD_FRAMES = 45, 30, 120, 60
 
 
 def text(name, pos, value, size=24, **extra):
-    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size,
-            "font": "fonts/arial.ttf"}
-    node.update(extra)
-    return node
-
-
-def button(name, pos, picture, **extra):
-    node = {"type": "button", "name": name, "position": pos, "normal": picture, "touchEnabled": True}
-    node.update(extra)
-    return node
-
-
-def image(name, pos, picture, **extra):
-    node = {"type": "image", "name": name, "position": pos, "texture": picture}
-    node.update(extra)
-    return node
+    return lobby_text(name, pos, value, size, font="fonts/arial.ttf", **extra)
 
 
 def sprite(name, pos, picture, **extra):
@@ -163,11 +150,7 @@ def main():
         "BannerTips/DailyTaskTips.csb": task_banner(), "BannerTips/BannerTips.csb": reward_banner(),
     }
     for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+        write(os.path.join(out, name), layout)
     print("wrote %d reward layouts" % len(files))
 
 

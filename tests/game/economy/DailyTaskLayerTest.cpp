@@ -15,13 +15,11 @@
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
 #include "game/ui/csDialog.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/TestHost.h"
+#include "tests/game/economy/EconomyTestSupport.h"
 
 namespace {
 
 using engine::InputSimulator;
-using engine::ScriptedHttpTransport;
 
 const std::string kLong(160, 'W');
 
@@ -41,22 +39,8 @@ const std::string kSilver = R"([{"taskname":")" + kLong + R"(","type":1,"ask":50
 const std::string kGold = R"([{"taskname":"Play 30 spins","type":2,"ask":30,"gearNum":3,"otherNum":6},)" +
                           reward("", "", 0) + "]";
 
-class DailyTaskLayerTest : public EngineTest {
+class DailyTaskLayerTest : public economytest::PopupTest {
 protected:
-    void SetUp() override {
-        transport = ScriptedHttpTransport::make();
-        EngineTest::SetUp();
-        engine::HttpClient::getInstance()->setTransport(transport);
-        host = std::make_unique<TestHost>();
-        root = GameScene::create();
-        engine::Director::getInstance()->runWithScene(root);
-        runFrames(1);
-        ZQMData::getInstance()->userCode = "100234";
-    }
-    void TearDown() override {
-        host.reset();
-        EngineTest::TearDown();
-    }
     DailyTaskLayer* open() {
         panel = DailyTaskLayer::create();
         root->addChild(panel.get(), 2);
@@ -74,9 +58,6 @@ protected:
     engine::Node* node(const char* name) const { return SlotFunction::seekNodeByName(panel.get(), name); }
     std::vector<engine::Widget*> rows() const { return panel->getList()->getItems(); }
 
-    std::shared_ptr<ScriptedHttpTransport> transport;
-    std::unique_ptr<TestHost> host;
-    GameScene* root = nullptr;
     engine::RefPtr<DailyTaskLayer> panel;
 };
 

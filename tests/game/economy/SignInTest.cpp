@@ -21,13 +21,11 @@
 #include "game/slot/ZQAnimation.h"
 #include "game/ui/csDialog.h"
 #include "testserver/RewardPages.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/TestHost.h"
+#include "tests/game/economy/EconomyTestSupport.h"
 
 namespace {
 
 using engine::InputSimulator;
-using engine::ScriptedHttpTransport;
 using Calendar = testserver::RewardPages::Calendar;
 
 std::string calendar(const std::string& today, const std::string& canTake, const std::string& rewards) {
@@ -39,18 +37,10 @@ std::string calendar(Calendar shape = Calendar::Normal, const std::string& canTa
                     testserver::RewardPages::calendarRewards(shape));
 }
 
-class SignInTest : public EngineTest {
+class SignInTest : public economytest::PopupTest {
 protected:
     void SetUp() override {
-        transport = ScriptedHttpTransport::make();
-        EngineTest::SetUp();
-        engine::HttpClient::getInstance()->setTransport(transport);
-        host = std::make_unique<TestHost>();
-        root = GameScene::create();
-        engine::Director::getInstance()->runWithScene(root);
-        runFrames(1);
-        ZQMData::getInstance()->userCode = "100234";
-        ZQMData::getInstance()->money = 125000;
+        economytest::PopupTest::SetUp();
         listCallbacks = 0;
         unlocked.clear();
         probe = engine::Node::create();
@@ -61,8 +51,7 @@ protected:
     }
     void TearDown() override {
         ZQNotification::removeAll(probe.get());
-        host.reset();
-        EngineTest::TearDown();
+        economytest::PopupTest::TearDown();
     }
     // Opens the calendar and answers its request with `body`.
     SignIn* open(const std::string& body) {
@@ -93,9 +82,6 @@ protected:
         return done();
     }
 
-    std::shared_ptr<ScriptedHttpTransport> transport;
-    std::unique_ptr<TestHost> host;
-    GameScene* root = nullptr;
     engine::RefPtr<SignIn> popup;
     engine::RefPtr<engine::Node> probe;
     std::vector<int> unlocked;
