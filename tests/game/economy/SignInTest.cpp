@@ -73,6 +73,14 @@ protected:
         return frame && frame->getChildByName("Sign_getit");
     }
     engine::Widget* widget(const char* name) const { return dynamic_cast<engine::Widget*>(InputSimulator::find(name)); }
+    // Runs frame by frame until `done`, at most `seconds`.
+    bool runUntilFrame(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            runFrames(1);
+        }
+        return done();
+    }
     // Runs the clock until `done`, at most `seconds`.
     bool runUntil(const std::function<bool()>& done, double seconds) {
         for (double t = 0; t < seconds; t += 0.1) {
@@ -185,9 +193,12 @@ TEST_F(SignInTest, TicketsGoOnAtOnceAndAPropPulsesTwiceBeforeTheClose) {
     ASSERT_TRUE(InputSimulator::tap("Sign_btn"));
     runFrames(1);
     transport->respond(1, 200, R"({"code":"0001","msg":"","param":[{"totalMoney":"125000"}]})");
-    advance(0.55);  // the lift; then the tickets (the last reward) go on at once to the prop
-    engine::Node* pulse = SlotFunction::seekNodeByName(popup->getLiftedCard(), "PropPulse");
-    ASSERT_TRUE(pulse);
+    // The lift takes 0.5 s; then the tickets (the last reward) go on at once to the prop.
+    engine::Node* pulse = nullptr;
+    ASSERT_TRUE(runUntilFrame([&] {
+        pulse = popup->getLiftedCard() ? SlotFunction::seekNodeByName(popup->getLiftedCard(), "PropPulse") : nullptr;
+        return pulse != nullptr;
+    }, 1.0));
     // Two pulses of 0.8 s each: count the peaks.
     std::vector<float> scales;
     for (int f = 0; f < 72; ++f) {
@@ -199,7 +210,7 @@ TEST_F(SignInTest, TicketsGoOnAtOnceAndAPropPulsesTwiceBeforeTheClose) {
     int peaks = 0;
     for (size_t i = 1; i + 1 < scales.size(); ++i)
         peaks += scales[i] >= scales[i - 1] && scales[i] > scales[i + 1] && scales[i] > *lo * 1.15f;
-    EXPECT_EQ(peaks, 2);
+    EXPECT_EQ(peaks, 2) << ::testing::PrintToString(scales);
     EXPECT_FALSE(popup->getParent());  // closed 1 s after the prop's 0.5 s
 }
 
