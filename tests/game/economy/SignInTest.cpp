@@ -9,6 +9,7 @@
 #include "engine/input/InputSimulator.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/ScriptedHttpTransport.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/services/BoxedInt.h"
 #include "engine/widgets/ListView.h"
@@ -120,6 +121,17 @@ TEST_F(SignInTest, TheDefaultCycleMarksTheDaysBeforeTodayShowsTodaysTipAndCentre
     EXPECT_FLOAT_EQ(popup->getList()->getInnerContainer()->getPositionX(), (660 - 200) / 2.0f - 2 * 200);
     // A tap on another day's card moves the tip there.
     ASSERT_TRUE(InputSimulator::tap("shownode"));
+}
+
+TEST_F(SignInTest, CodesFromOneScrollToTodaysRowNotToItsCode) {
+    open(calendar(Calendar::CodesOneToSeven));
+    ASSERT_EQ(popup->getList()->getItemCount(), 7u);
+    EXPECT_EQ(popup->getTodayIndex(), 2);  // code "3" is the third row
+    EXPECT_FLOAT_EQ(popup->getList()->getInnerContainer()->getPositionX(), (660 - 200) / 2.0f - 2 * 200);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(takenMark(card(i)), i < 2) << i;
+    auto* last = dynamic_cast<engine::Sprite*>(SlotFunction::seekNodeByName(card(6), "Sign_day"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->getSpriteFrame(), engine::SpriteFrameCache::instance().getSpriteFrameByName("Sign_day_8.png"));
 }
 
 TEST_F(SignInTest, ACalendarThatAllowsNoTakeShowsTheCloseButtonAndIgnoresTheTakeControls) {
