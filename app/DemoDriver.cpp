@@ -1,12 +1,15 @@
 #include "app/DemoDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Director.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/scene/Scene.h"
+#include "engine/widgets/ListView.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Text.h"
+#include "game/economy/SignIn.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQLogo.h"
@@ -131,6 +134,15 @@ std::string dialogText(csDialog* d) {
     return label ? label->getString() : "";
 }
 
+// The sign-in calendar on the lobby, if one shows.
+SignIn* calendar() {
+    CustomsScene* l = lobby();
+    if (!l) return nullptr;
+    for (engine::Node* c : l->getChildren())
+        if (auto* p = dynamic_cast<SignIn*>(c)) return p;
+    return nullptr;
+}
+
 // The player panel on the lobby, if one shows.
 UserInfo_Main* ownPanel() {
     CustomsScene* l = lobby();
@@ -168,6 +180,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
              std::printf("step lobby rooms=%d\n", roomCount());
          },
          "no lobby with rooms"});
+    addPollAndSignIn();
     addPanel();
     addMail();
     if (options_.room <= 0) return;
@@ -260,6 +273,62 @@ void DemoDriver::addSpin(int n) {
     steps_.back().refused = [this]() -> std::string {
         return atRest(table()) && spinRequests() == spinRequestsBefore_ ? "the tap sent no spin request" : "";
     };
+}
+
+// The lobby's first poll, then, when the login reply queued the calendar,
+// today's reward through "Sign_btn" (the calendar takes every touch, so this
+// comes before the later lobby steps). Another server need not serve these
+// pages: a failed step closes the calendar and the road goes on.
+void DemoDriver::addPollAndSignIn() {
+    Step poll{"poll", 10, [] { return lobby() && (lobby()->getPollReplies() > 0 || lobby()->getPollFailures() > 0); },
+              [] {
+                  if (lobby()->getPollReplies() > 0) std::printf("step poll ok\n");
+                  else std::printf("step poll skipped: the request failed\n");
+              },
+              "no answer in 10 s"};
+    poll.skip = [](const std::string& reason) { std::printf("step poll skipped: %s\n", reason.c_str()); };
+    add(std::move(poll));
+    auto closeCalendar = [](const std::string& reason) {
+        std::printf("step signin skipped: %s\n", reason.c_str());
+        SignIn* popup = calendar();
+        if (!popup) return;
+        std::vector<csDialog*> dialogs;
+        collectDialogs(popup, dialogs);
+        for (csDialog* d : dialogs) d->removeFromParent();
+        auto* close = dynamic_cast<engine::Widget*>(SlotFunction::seekNodeByName(popup, "Sign_btn_close"));
+        if (close && close->isVisible() && close->isEnabled()) tapNode(close);
+        else popup->onClose(popup);
+    };
+    // The calendar has its days, or none was queued.
+    Step open{"signin", 10,
+              [] {
+                  CustomsScene* l = lobby();
+                  if (!l) return false;
+                  SignIn* popup = calendar();
+                  if (popup) return popup->getList() && popup->getList()->getItemCount() > 0;
+                  const auto queued = l->getQueueNames();
+                  return std::find(queued.begin(), queued.end(), "signin") == queued.end();
+              },
+              [this] {
+                  SignIn* popup = calendar();
+                  if (!popup) return;
+                  if (popup->isTaken()) {
+                      std::printf("step signin skipped: nothing to take\n");
+                      return;
+                  }
+                  signInTaken_ = true;
+                  tapNode(SlotFunction::seekNodeByName(popup, "Sign_btn"));
+              },
+              "the calendar did not come", 0.5};
+    open.skip = closeCalendar;
+    add(std::move(open));
+    Step taken{"signin", 20, [] { return calendar() == nullptr; },
+               [this] {
+                   if (signInTaken_) std::printf("step signin ok chips=%d\n", ZQMData::getInstance()->money);
+               },
+               "the calendar did not close"};
+    taken.skip = closeCalendar;
+    add(std::move(taken));
 }
 
 // The own panel from the head frame: its record, then the back key closes it.

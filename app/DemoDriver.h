@@ -50,6 +50,7 @@ private:
     void addSpin(int n);
     void addPanel();
     void addMail();
+    void addPollAndSignIn();
     // Ends the current step and moves to the next; false once the road has ended.
     bool next();
     // Prints "step seat ..." for each seat filled, cleared, its chips changed,
@@ -83,4 +84,5 @@ private:
     engine::RefPtr<engine::Node> bonusOpen_;  // held, so a later game never shares its address
     std::string bonusName_;
     int bonusProgress_ = 0;
+    bool signInTaken_ = false;  // the driver tapped the calendar's take button
 };

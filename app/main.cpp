@@ -175,6 +175,10 @@ int main(int argc, char** argv) {
         if (opt.localChips >= 0) localPages.accounts->setStartingChips(opt.localChips);
         // Every third drawn spin at a level awards the wheel, so the demo shows one.
         localPages.spins->setBonusEvery(3, 2);
+        // The login queues the sign-in calendar, so the demo takes a day's reward.
+        testserver::LobbyPages::Overrides lobbyKeys;
+        lobbyKeys.showSignIn = true;
+        localPages.lobby->set(lobbyKeys);
         if (!localServer->start()) {
             std::printf("step settings failed: the local test server did not start\n");
             return 1;

@@ -8,6 +8,7 @@ GamePages installGamePages(Server& server) {
     pages.lobby = LobbyPages::install(server);  // after the accounts: it takes over "userender.asp"
     pages.lobby->shareAccounts(pages.accounts);
     pages.logo = LogoPages::install(server);
+    pages.rewards = RewardPages::install(server);
     pages.room = SlotRoom::install(server);
     pages.spins = SpinHandlers::install(server);
     pages.props = PropHandlers::install(server);

@@ -9,6 +9,7 @@
 #include "testserver/MailPages.h"
 #include "testserver/PanelPages.h"
 #include "testserver/PropHandlers.h"
+#include "testserver/RewardPages.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
 #include "testserver/SocialPages.h"
@@ -32,6 +33,7 @@ struct GamePages {
     std::shared_ptr<PanelPages> panel;    // the player panel and the friends screen
     std::shared_ptr<MailPages> mail;
     std::shared_ptr<EconomyPages> economy;  // the shop's list, the offline chips, the prop switches
+    std::shared_ptr<RewardPages> rewards; // the daily sign-in and the daily tasks
 };
 
 // The table's messages and pages on a server that has the room and the spins:

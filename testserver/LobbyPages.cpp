@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -21,6 +22,7 @@ struct LobbyPages::State {
     int nextUserCode = 100234;
     Overrides overrides;
     std::shared_ptr<AccountPages> shared;
+    std::vector<Poll> polls;
 };
 
 namespace {
@@ -83,6 +85,7 @@ LobbyPages::LobbyPages(Server& server) : server_(server), state_(std::make_share
 std::shared_ptr<LobbyPages> LobbyPages::install(Server& server) {
     std::shared_ptr<LobbyPages> pages(new LobbyPages(server));
     server.setPageHandler("userender.asp", [pages](const Request& r) { return pages->login(r); });
+    server.setPageHandler("scatterinfo.asp", [pages](const Request& r) { return pages->poll(r); });
     return pages;
 }
 
@@ -192,6 +195,118 @@ Reply LobbyPages::login(const Request& r) {
     w.EndObject();
     w.EndArray();
     return Reply::envelope("0001", "", buf.GetString());
+}
+
+void LobbyPages::queuePoll(Poll shape) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->polls.push_back(shape);
+}
+
+namespace {
+void pollObject(Writer& w, LobbyPages::Poll shape, bool second, long long balanceAfterTask) {
+    using P = LobbyPages::Poll;
+    auto text = [&w](const char* key, const char* value) {
+        w.Key(key);
+        w.String(value);
+    };
+    auto number = [&w](const char* key, long long value) {
+        w.Key(key);
+        w.Int64(value);
+    };
+    w.StartObject();
+    text("HadRouletteTime", "0");
+    if (!(shape == P::TwoParamObjects && second)) text("scratchJaskPot", second ? "2000000" : "1000000");
+    text("noTreatmentFriendNum", shape == P::FriendRequest ? "1" : "0");
+    text("UnreadNum", shape == P::UnreadRising ? "3" : "0");
+    if (shape == P::Invitation || shape == P::TwoInvitations) {
+        text("sendUserName", "Anna");
+        text("sendUserCode", "100777");
+        text("sendTouxiangCode", "5");
+        text("sendCheckpointCode", "2");
+        text("sendTablesize", "3");
+    }
+    w.Key("signedReward");
+    w.StartArray();
+    if (shape == P::SignedRewards) {
+        w.StartObject();
+        text("rewardType", "0");
+        text("rewardNumber", "5000");
+        text("rewardOther", "");
+        w.EndObject();
+        w.StartObject();
+        text("rewardType", "2");
+        text("rewardNumber", "3");
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("checkpoint");
+    w.StartArray();
+    if (shape == P::Jackpots) {
+        w.StartObject();
+        text("checkpointCode", "3");
+        text("jaskpot", "1250000");
+        text("isOpen", "1");
+        w.EndObject();
+        w.StartObject();
+        text("checkpointCode", "4");
+        text("isOpen", "0");
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("taskStr");
+    w.StartArray();
+    if (shape == P::TaskNews) {
+        w.StartObject();
+        number("backType", 1);
+        number("type", 2);
+        number("gearNum", 10);
+        number("ask", 10);
+        text("taskname", "Spin 10 times");
+        number("gear", 1);
+        number("number", 2);
+        w.EndObject();
+        w.StartObject();
+        number("backType", 0);
+        number("gear", 1);
+        number("rewardChips", LobbyPages::kTaskRewardChips);
+        number("rewardPropType", -1);
+        number("totalMoney", balanceAfterTask);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+}
+} // namespace
+
+Reply LobbyPages::poll(const Request& r) {
+    const std::string user = r.value("userCode");
+    if (user.empty() || r.value("md5") != server_.signatureFor(user)) return Reply::envelope("0005", "signature refused");
+    Poll shape = Poll::Default;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (!state_->polls.empty()) {
+            shape = state_->polls.front();
+            state_->polls.erase(state_->polls.begin());
+        }
+    }
+    if (shape == Poll::TakenOver) return Reply::envelope("0002", kTakenOverMsg);
+    long long balance = server_.balance(user);
+    if (shape == Poll::TaskNews) {
+        balance += kTaskRewardChips;
+        server_.setBalance(user, balance);
+    }
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    const bool two = shape == Poll::TwoParamObjects || shape == Poll::TwoInvitations;
+    if (shape != Poll::ParamObject) w.StartArray();
+    pollObject(w, shape, false, balance);
+    if (two) pollObject(w, shape, true, balance);
+    if (shape != Poll::ParamObject) w.EndArray();
+    const std::string param = buf.GetString();
+    if (shape == Poll::NoCode) return Reply::raw(200, "{\"msg\":\"\",\"param\":" + param + "}", "application/json");
+    if (shape == Poll::ParamObject)
+        return Reply::raw(200, "{\"code\":\"0001\",\"msg\":\"\",\"param\":" + param + "}", "application/json");
+    return Reply::envelope("0001", "", param);
 }
 
 } // namespace testserver

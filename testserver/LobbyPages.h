@@ -32,6 +32,26 @@ public:
         bool dropIsVip = false;                 // the list without "isVip"
     };
 
+    // Shapes of the lobby poll "scatterinfo.asp"; each queued shape answers one
+    // poll, then the default answers again.
+    enum class Poll {
+        Default,
+        Jackpots,         // level "3" open at 1,250,000, level "4" closed without "jaskpot"
+        UnreadRising,     // "UnreadNum" "3"
+        FriendRequest,    // "noTreatmentFriendNum" "1"
+        SignedRewards,    // two "signedReward" rows, the second without "rewardOther"
+        Invitation,       // one table invitation
+        TwoInvitations,   // two objects, each an invitation
+        TaskNews,         // a finished task and a tier reward of 5,000 chips, credited here
+        TwoParamObjects,  // the second object without "scratchJaskPot"
+        TakenOver,        // "0002"
+        NoCode,           // an envelope without "code"
+        ParamObject,      // "param" an object
+    };
+    static constexpr const char* kTakenOverMsg = "Your account was signed in on another device.";
+    static constexpr long long kTaskRewardChips = 5000;
+    void queuePoll(Poll shape);
+
     static std::shared_ptr<LobbyPages> install(Server& server);
     void set(const Overrides& overrides);
     // The "offlineMoney" logins answer (0 unless overridden).
@@ -49,6 +69,7 @@ public:
 private:
     explicit LobbyPages(Server& server);
     Reply login(const Request& r);
+    Reply poll(const Request& r);
 
     Server& server_;
     std::shared_ptr<State> state_;

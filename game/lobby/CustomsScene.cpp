@@ -36,7 +36,7 @@ using Screen = LobbyScreens::Screen;
 engine::Vec2 CustomsScene::Point_Money;
 
 namespace {
-constexpr const char* kTick = "updateS";
+constexpr const char* kTick = CustomsScene::kTickKey;
 constexpr float kTickInterval = 1.0f;
 const char* const kTabs[] = {"btn_lobby", "btn_leaders", "btn_friends", "btn_sale", "btn_chip"};
 
@@ -288,7 +288,14 @@ void CustomsScene::toVipShop(engine::Ref*) {
 }
 
 void CustomsScene::toLayerByIndex(int index) {
-    if (index == 1) addCallbackList({"shop", [this] { toShop(nullptr); }}, false);
+    // The shop tab does not end by itself: the queue moves on right after the switch.
+    if (index == 1)
+        addCallbackList({"shop",
+                         [this] {
+                             toShop(nullptr);
+                             MSG_CallbackList(nullptr);
+                         }},
+                        false);
 }
 
 void CustomsScene::retrieveData(const rapidjson::Value& reply) {
@@ -308,47 +315,11 @@ void CustomsScene::retrieveData(const rapidjson::Value& reply) {
             break;
         case Effect::QueueSignIn: addCallbackList({"signin", [this] { ShowSignInLayer(); }}, false); break;
         case Effect::QueueRating:
-            addCallbackList({"rating",
-                             [this] {
-                                 Node* dialog = LobbyScreens::create(Screen::feedbackdialog);
-                                 if (!dialog) {
-                                     MSG_CallbackList(nullptr);
-                                     return;
-                                 }
-                                 if (auto* popup = dynamic_cast<ZQShowLayer*>(dialog)) {
-                                     // Runs from the dialog's destructor, maybe while the lobby goes.
-                                     std::weak_ptr<bool> alive = alive_;
-                                     popup->setCloseCallback([this, alive](engine::Ref*) {
-                                         if (auto a = alive.lock(); a && *a) MSG_CallbackList(nullptr);
-                                     });
-                                 }
-                                 addChild(dialog, 5);
-                             }},
+            addCallbackList({"rating", [this] { addQueuedDialog(LobbyScreens::create(Screen::feedbackdialog), 5); }},
                             false);
             break;
         }
     }
-}
-
-void CustomsScene::addCallbackList(QueueEntry entry, bool runIfIdle) {
-    queue_.push_back(std::move(entry));
-    if (runIfIdle && queue_.size() == 1) {
-        auto run = queue_.front().run;
-        run();
-    }
-}
-
-std::vector<std::string> CustomsScene::getQueueNames() const {
-    std::vector<std::string> names;
-    for (const auto& e : queue_) names.push_back(e.name);
-    return names;
-}
-
-void CustomsScene::MSG_CallbackList(engine::Ref*) { LobbyScreens::notBuiltYet("CustomsScene::MSG_CallbackList"); }
-
-void CustomsScene::sendPoll() {
-    ++pollRequests_;
-    LobbyScreens::notBuiltYet("CustomsScene::sendPoll");
 }
 
 void CustomsScene::ShowFL() {

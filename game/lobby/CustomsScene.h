@@ -16,6 +16,10 @@
 #include "game/ui/ZQLayer.h"
 
 class Customs_level;
+namespace engine {
+class HttpClient;
+class HttpResponse;
+}
 
 // The lobby: header with the player's balances, picture, level and VIP level,
 // the bottom tabs that switch the content area (rooms, rankings, friends,
@@ -32,6 +36,7 @@ public:
     // Content-area tags of the tab panels; the daily tasks panel's tag.
     static constexpr int kTagRooms = 20, kTagLeaders = 21, kTagFriends = 22, kTagShop = 23;
     static constexpr int kTagDailyTask = 25, kTagBusy = 14;
+    static constexpr const char* kTickKey = "updateS";
 
     // Null when the view cannot be built.
     static CustomsScene* create(const rapidjson::Value& reply);
@@ -57,9 +62,13 @@ public:
 
     // Popup queue: appends; runs the entry when asked and it is alone.
     void addCallbackList(QueueEntry entry, bool runIfIdle);
-    // The "N_LISTCALLBACK" step and the poll are filled by the poll's own work.
+    // "N_LISTCALLBACK": the queue steps 0.1 s later (callbacklistNext).
     void MSG_CallbackList(engine::Ref* sender);
+    // Drops the entry that has ended and runs the next one.
+    void callbacklistNext(float dt);
+    // The poll "scatterinfo.asp" and its reply (CustomsScenePoll.cpp).
     void sendPoll();
+    void onReloadHttpRequestCompleted(engine::HttpClient* client, engine::HttpResponse* response);
 
     void onEnterTransitionDidFinish() override;
     void onEnter() override;
@@ -80,6 +89,11 @@ public:
     JackpotTable& jackpots() { return jackpots_; }
     std::vector<std::string> getQueueNames() const;
     int getPollRequests() const { return pollRequests_; }
+    // Poll answers that arrived (any body), and polls that failed in transport.
+    int getPollReplies() const { return pollReplies_; }
+    int getPollFailures() const { return pollFailures_; }
+    // A "0002" reply ended the polls for the rest of the lobby's life.
+    bool arePollsStopped() const { return pollsStopped_; }
     int getPollCounter() const { return pollCounter_.value(); }
     bool isTicking() const;
     std::vector<SignInRewardRow>& signInRows() { return signInRows_; }
@@ -107,6 +121,14 @@ private:
     void addRoomPanel(int z);
     // Adds a screen that came back from its seam with the Part's placement.
     void addScreen(engine::Node* screen, int z, int tag = -1);
+    // A queue entry's dialog (z-order `z`) whose leaving moves the queue on,
+    // while the lobby lives; without a dialog the queue moves on at once.
+    void addQueuedDialog(engine::Node* dialog, int z);
+    void applyPoll(const LobbyRules::PollReply& reply);
+    void queueInvitation(const LobbyRules::Invitation& invitation);
+    void queueTaskBanner(const LobbyRules::TaskNews& task);
+    void slideBanner(engine::Node* banner);
+    void showTakenOver(const std::string& msg);
     void onOK(engine::Ref* sender) override;
     void onCancel(engine::Ref* sender) override;
     engine::Node* find(const std::string& name) const;
@@ -127,6 +149,8 @@ private:
     int offlineChips_ = 0;
     bool keptMail_ = false;
     int pollRequests_ = 0;
+    bool pollsStopped_ = false;
+    int pollReplies_ = 0, pollFailures_ = 0;
     bool observing_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

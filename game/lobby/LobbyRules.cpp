@@ -172,3 +172,92 @@ std::optional<std::string> LobbyRules::unlockRoom(const std::string& roomList, i
     it->value.SetInt(0);
     return compactJson(doc);
 }
+
+LobbyRules::PollReply LobbyRules::readPollReply(const rapidjson::Value& reply, int unreadMail) {
+    PollReply out;
+    out.unreadMail = unreadMail;
+    if (!reply.IsObject() || !ReplyRead::has(reply, "code")) return out;
+    const std::string code = ReplyRead::code(reply);
+    if (code == "0002") {
+        out.outcome = PollReply::TakenOver;
+        out.msg = ReplyRead::msg(reply);
+        return out;
+    }
+    if (code != "0001") return out;
+    out.outcome = PollReply::Applied;
+    const rapidjson::Value* param = ReplyRead::find(reply, "param");
+    if (!param || !param->IsArray()) return out;
+    using E = PollEffect;
+    for (const rapidjson::Value& o : param->GetArray()) {
+        if (!o.IsObject()) continue;
+        if (const auto* v = ReplyRead::find(o, "HadRouletteTime")) {
+            const int seconds = ReplyRead::asInt(v);
+            E e(E::WheelCountdown);
+            e.number = seconds == 0 ? 0 : seconds + 20;
+            out.effects.push_back(e);
+        }
+        {
+            E e(E::ScratchJackpot);
+            const auto* v = ReplyRead::find(o, "scratchJaskPot");
+            e.text = v ? ReplyRead::asText(v) : "1000000";
+            out.effects.push_back(e);
+        }
+        if (const auto* v = ReplyRead::find(o, "noTreatmentFriendNum")) {
+            E e(E::FriendRequests);
+            e.text = ReplyRead::asText(v);
+            out.effects.push_back(e);
+        }
+        if (const auto* v = ReplyRead::find(o, "UnreadNum")) {
+            const int unread = ReplyRead::asInt(v);
+            if (unread > out.unreadMail) out.effects.push_back(E(E::ShowMailBadge));
+            out.unreadMail = unread;
+        }
+        if (ReplyRead::has(o, "sendTouxiangCode") && ReplyRead::has(o, "sendCheckpointCode") &&
+            ReplyRead::has(o, "sendTablesize") && ReplyRead::has(o, "sendUserName")) {
+            E e(E::Invite);
+            e.invitation = {ReplyRead::getText(o, "sendUserName"), ReplyRead::getText(o, "sendUserCode"),
+                            ReplyRead::getText(o, "sendTouxiangCode"), ReplyRead::getText(o, "sendCheckpointCode"),
+                            ReplyRead::getText(o, "sendTablesize")};
+            out.effects.push_back(e);
+        }
+        if (const auto* v = ReplyRead::find(o, "signedReward"); v && v->IsArray()) {
+            E e(E::SignInRows);
+            for (const rapidjson::Value& r : v->GetArray())
+                e.rows.push_back({ReplyRead::getInt(r, "rewardType"), ReplyRead::getText(r, "rewardNumber"),
+                                  ReplyRead::getText(r, "rewardOther")});
+            out.effects.push_back(e);
+        }
+        if (const auto* v = ReplyRead::find(o, "checkpoint"); v && v->IsArray()) {
+            for (const rapidjson::Value& r : v->GetArray()) {
+                if (!r.IsObject()) continue;
+                E e(E::RoomJackpot);
+                e.number = ReplyRead::getInt(r, "checkpointCode");
+                e.jackpot = {ReplyRead::getInt(r, "jaskpot"), ReplyRead::getText(r, "isOpen") == "1"};
+                out.effects.push_back(e);
+            }
+        }
+        if (const auto* v = ReplyRead::find(o, "taskStr"); v && v->IsArray()) {
+            for (const rapidjson::Value& t : v->GetArray()) {
+                if (!t.IsObject()) continue;
+                TaskNews n;
+                n.reward = ReplyRead::getInt(t, "backType") == 0;
+                n.gear = ReplyRead::getInt(t, "gear");
+                if (n.reward) {
+                    n.rewardChips = ReplyRead::getInt(t, "rewardChips");
+                    n.rewardPropType = ReplyRead::getInt(t, "rewardPropType");
+                    n.totalMoney = ReplyRead::getInt(t, "totalMoney");
+                } else {
+                    n.type = ReplyRead::getInt(t, "type");
+                    n.gearNum = ReplyRead::getInt(t, "gearNum");
+                    n.ask = ReplyRead::getInt(t, "ask");
+                    n.taskname = ReplyRead::getText(t, "taskname");
+                    n.number = ReplyRead::getInt(t, "number");
+                }
+                E e(n.reward ? E::TaskReward : E::TaskBanner);
+                e.task = n;
+                out.effects.push_back(e);
+            }
+        }
+    }
+    return out;
+}

@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/core/Geometry.h"
+#include "game/lobby/LobbyScreens.h"
 
 class ZQMData;
 
@@ -101,4 +102,48 @@ public:
         int amount = 0;
         bool open = false;
     };
+
+    // ---- poll reply ("scatterinfo.asp") ----
+    struct Invitation {
+        std::string name, userCode, head, level, table;
+    };
+    // A "taskStr" element: a completed task (`reward` false) or a tier's reward.
+    struct TaskNews {
+        bool reward = false;
+        int type = 0, gearNum = 0, ask = 0, gear = 0, number = 0;
+        std::string taskname;
+        int rewardChips = 0, rewardPropType = 0, totalMoney = 0;
+    };
+    // What a poll reply asks the lobby to do, in reply order.
+    struct PollEffect {
+        enum Kind {
+            WheelCountdown,   // number: the new countdown
+            ScratchJackpot,   // text
+            FriendRequests,   // text: the count for the badge
+            ShowMailBadge,    // more unread mail than before
+            Invite,           // invitation: queue its dialog
+            SignInRows,       // rows replace the kept ones
+            RoomJackpot,      // number: level; jackpot
+            TaskBanner,       // task: queue a banner (after event 34 with its type)
+            TaskReward,       // task: balance first when totalMoney is not 0, then queue its banner
+        };
+        explicit PollEffect(Kind k) : kind(k) {}
+        Kind kind;
+        int number = 0;
+        std::string text;
+        Invitation invitation;
+        std::vector<SignInRewardRow> rows;
+        Jackpot jackpot;
+        TaskNews task;
+    };
+    struct PollReply {
+        enum Outcome { Ignored, TakenOver, Applied };
+        Outcome outcome = Ignored;
+        std::string msg;  // TakenOver: the text to show
+        std::vector<PollEffect> effects;
+        int unreadMail = 0;  // the count after the reply
+    };
+    // Reads a parsed poll reply; `unreadMail` is the lobby's count before it.
+    // Anything but an object with "code" "0001" or "0002" is Ignored.
+    static PollReply readPollReply(const rapidjson::Value& reply, int unreadMail);
 };

@@ -9,6 +9,8 @@
 #include "game/economy/Offline_Chips.h"
 #include "game/economy/Shop.h"
 #include "game/economy/ZQSetting.h"
+#include "game/economy/DailyTaskLayer.h"
+#include "game/economy/SignIn.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/social/FriendsLayer.h"
@@ -73,6 +75,7 @@ const char* LobbyScreens::className(Screen screen) {
     case Screen::ScratchLayer: return "ScratchLayer";
     case Screen::ZQSetting: return "ZQSetting";
     case Screen::Moneyless: return "Moneyless";
+    case Screen::InvitFriends_dialog: return "InvitFriends_dialog";
     }
     return "?";
 }
@@ -102,6 +105,8 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::Fruit: return Fruit::create(true, "", "", args.flag);
     case Screen::Mailinfo: return ::Mailinfo::create();
     case Screen::PetName: return ::PetName::create(args.flag);
+    case Screen::SignIn: return ::SignIn::create();
+    case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
     default:
         notBuiltYet(className(screen));
         return nullptr;

@@ -46,13 +46,16 @@ public:
         ScratchLayer,
         ZQSetting,
         Moneyless,
+        InvitFriends_dialog,
     };
 
     // What the factories take; each uses the fields its class needs.
     struct Args {
         bool flag = false;          // FriendsLayer(b), Shop VIP page, PetName, Fruit(b), ZQSetting
         int number = 0;             // UserInfo_Main kind, ZQNotice, level_faces, Moneyless kind
-        std::string text;           // UserInfo_Main user code
+        std::string text;           // UserInfo_Main, InvitFriends_dialog: user code
+        std::string name;           // InvitFriends_dialog: the inviter's name
+        std::string head;           // InvitFriends_dialog: the inviter's head code
         int countdown = -1;         // Exitlayer: wheel countdown
         int offlineChips = 0;       // Exitlayer
         std::vector<SignInRewardRow> rows;  // Exitlayer

@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "game/economy/Menu_layer.h"
 #include "game/economy/ZQSetting.h"
+#include "game/economy/DailyTaskLayer.h"
+#include "game/economy/DailyTaskTips.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Bonus_select_hero.h"
 #include "game/slot/bonus/Fruit.h"
@@ -85,6 +87,17 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         return menu;
     }
     case Screen::ZQSetting: return ::ZQSetting::create(false);
+    case Screen::DailyTaskTips: {
+        std::function<void()> open = args.callback;
+        auto onTap = [open](engine::Ref*) {
+            if (open) open();
+        };
+        auto n = [&args](size_t i) { return i < args.numbers.size() ? args.numbers[i] : 0; };
+        if (args.number == 1) return ::DailyTaskTips::createReward(n(0), n(1), n(2), onTap);
+        return ::DailyTaskTips::create(args.texts.empty() ? "" : args.texts[0], n(0), n(1), n(2), n(3), n(4), n(5),
+                                       n(6) != 0, onTap);
+    }
+    case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
     case Screen::BonusGame:
         return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::JugGame:

@@ -160,9 +160,9 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.has("step settings ok server=from-file\n")) << r.out;
     EXPECT_FALSE(r.has("server=local"));
-    for (const char* step : {"step launch ok\n", "step update ok\n", "step login ok userCode=", "step lobby rooms=14\n",
-                             "step panel ok level=5\n", "step mail ok mails=2\n", "step room enter level=2\n",
-                             "step room join ok level=2 ", "step spin n=1 ",
+    for (const char* step : {"step launch ok\n", "step update ok\n", "step login ok userCode=", "step lobby rooms=14\n", "step poll ok\n",
+                             "step panel ok level=5\n", "step mail ok mails=2\n",
+                             "step room enter level=2\n", "step room join ok level=2 ", "step spin n=1 ",
                              "step spin n=2 ", "step leave ok\n"})
         EXPECT_TRUE(r.has(step)) << step << "\n" << r.out;
     EXPECT_EQ(live.pages.spins->spins(), 2);
@@ -322,9 +322,12 @@ TEST_F(AppProcessTest, TheLocalServerTakesAStartingBalanceThatOpensTheTopRoom) {
     AppRun r = run("--local-chips 30000000 --room 14 --spins 1 --timeout 60");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.has("step room join ok level=14 ")) << r.out;
-    EXPECT_EQ(r.field("step room join ok", "chips"), 30000000);
+    // The login queued the calendar; the driver took today's chips before the room.
+    EXPECT_TRUE(r.has("step poll ok\n")) << r.out;
+    EXPECT_EQ(r.field("step signin ok", "chips"), 30000000 + testserver::RewardPages::kTodayChips) << r.out;
+    EXPECT_EQ(r.field("step room join ok", "chips"), r.field("step signin ok", "chips"));
     EXPECT_EQ(r.field("step spin n=1 ", "chips"),
-              30000000 - r.field("step spin n=1 ", "bet") + r.field("step spin n=1 ", "win"));
+              r.field("step signin ok", "chips") - r.field("step spin n=1 ", "bet") + r.field("step spin n=1 ", "win"));
 }
 
 // The app's own server awards the wheel on the third spin at a level; the

@@ -15,6 +15,7 @@
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Text.h"
+#include "game/economy/SignIn.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
@@ -145,7 +146,15 @@ TEST_F(LobbyE2E, OverridesReachTheLobbyThroughTheLoginPage) {
     EXPECT_EQ(ZQMData::getInstance()->money, 300000);
     EXPECT_EQ(lobby()->getOfflineChips(), 500);
     EXPECT_TRUE(lobby()->getRoomPanel()->getOfflineBadge()->isVisible());
-    EXPECT_EQ(lobby()->getQueueNames(), (std::vector<std::string>{"ads", "signin", "rating"}));
+    // The ads are not built: the queue moved on to the calendar, which takes every touch.
+    EXPECT_EQ(lobby()->getQueueNames(), (std::vector<std::string>{"signin", "rating"}));
+    for (engine::Node* c : lobby()->getChildren())
+        if (dynamic_cast<SignIn*>(c)) {
+            c->removeFromParent();
+            break;
+        }
+    advance(0.3);  // the calendar's step, then the rating dialog's (not built)
+    EXPECT_TRUE(lobby()->getQueueNames().empty());
     // Keys sent as text still bind: level 6 (200,000) can be entered now.
     tapTile("btn_level5");
     EXPECT_EQ(root->getScreenMode(), GameScene::ModeLevelLoader);

@@ -8,6 +8,8 @@
 #include <rapidjson/document.h>
 
 #include "engine/net/HttpResponse.h"
+#include "game/economy/DailyTaskRules.h"
+#include "game/economy/SignInRules.h"
 #include "game/framework/PayVerification.h"
 #include "game/framework/WechatShare.h"
 #include "game/framework/ZQMData.h"
@@ -47,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* body = reinterpret_cast<const char*>(data + 1);
     const size_t length = size - 1;
     const std::string text(body, length);
-    switch (selector % 6) {
+    switch (selector % 7) {
     case 0: {  // the envelope of any page
         rapidjson::Document reply;
         if (!ReplyRead::parse(reply, body, length)) return 0;
@@ -86,6 +88,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::RefPtr<engine::HttpResponse> response(raw);
         raw->release();
         WechatShare::onHttpRequestCompleted(nullptr, response.get());
+        break;
+    }
+    case 6: {  // the lobby poll, the sign-in calendar and the task list
+        rapidjson::Document reply;
+        if (!ReplyRead::parse(reply, body, length)) return 0;
+        const LobbyRules::PollReply poll = LobbyRules::readPollReply(reply, 2);
+        fuzz::check(poll.outcome != LobbyRules::PollReply::Ignored || poll.effects.empty(), "an ignored poll does nothing");
+        if (auto calendar = SignInRules::readCalendar(reply)) {
+            fuzz::check(calendar->todayIndex < static_cast<int>(calendar->days.size()), "today is a row or none");
+            for (const auto& day : calendar->days) {
+                SignInRules::cardPicture(day, {});
+                SignInRules::dayTip(day, {});
+            }
+        }
+        const rapidjson::Value& param = ReplyRead::httpParamObject(reply);
+        const int tier = DailyTaskRules::openingTier(param);
+        fuzz::check(tier >= 0 && tier <= 2, "the opening tier is a tab");
+        for (int t = 0; t < 3; ++t) DailyTaskRules::readTier(param, t);
         break;
     }
     case 4: {  // a reply read twice gives the same verdict

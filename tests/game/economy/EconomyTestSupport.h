@@ -1,6 +1,6 @@
 #pragma once
-// A root scene on a scripted transport, the player 100234 and a recording
-// host: what the shop's and the lobby popups' tests start from.
+// The economy popups' scene tests start from the root scene running on a
+// scripted transport, the player 100234 and a recording host.
 #include <memory>
 
 #include "engine/core/Director.h"
@@ -36,6 +36,30 @@ protected:
     std::shared_ptr<engine::ScriptedHttpTransport> http;
     GameScene* root = nullptr;
     std::unique_ptr<TestHost> host;
+};
+
+
+class PopupTest : public EngineTest {
+protected:
+    void SetUp() override {
+        transport = engine::ScriptedHttpTransport::make();
+        EngineTest::SetUp();
+        engine::HttpClient::getInstance()->setTransport(transport);
+        host = std::make_unique<TestHost>();
+        root = GameScene::create();
+        engine::Director::getInstance()->runWithScene(root);
+        runFrames(1);
+        ZQMData::getInstance()->userCode = "100234";
+        ZQMData::getInstance()->money = 125000;
+    }
+    void TearDown() override {
+        host.reset();
+        EngineTest::TearDown();
+    }
+
+    std::shared_ptr<engine::ScriptedHttpTransport> transport;
+    std::unique_ptr<TestHost> host;
+    GameScene* root = nullptr;
 };
 
 } // namespace economytest

@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(CustomsSceneTest, LoginReplyQueuesAdsSignInRatingThenShopAndRunsOnlyTheFront) {
-    recordSeams(false);
+    recordSeams(true);  // the ads stay open: nothing moves the queue on
     CustomsScene* l = openLobby(R"({"code":"0001","param":[{"isShwoSign":1},{"isFirst":1,"level":"5"}]})", 1);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->getQueueNames(), (std::vector<std::string>{"ads", "signin", "rating", "shop"}));
@@ -280,7 +280,6 @@ TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
     };
     size_t children = 0;
     std::vector<Trigger> triggers = {
-        {"DailyTaskLayer", [] { InputSimulator::tap("btn_DailyTask"); }, [this] { return eventsNamed("36") > 0; }},
         {"feedbackIndex", [] { ZQNotification::post("N_SHOWFEEDINDEX"); }, [] { return true; }},
         {"feedbackBook", [] { ZQNotification::post("N_SHOWFEEDBOOK"); }, [] { return true; }},
         {"feedbackLayer", [] { ZQNotification::post("N_SHOWFEEDBACKLAYER"); }, [] { return true; }},

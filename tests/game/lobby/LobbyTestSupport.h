@@ -107,7 +107,7 @@ protected:
     }
     // Swaps every seam for a recording node (or none) and counts the calls.
     void recordSeams(bool giveNodes) {
-        for (int s = 0; s <= static_cast<int>(LobbyScreens::Screen::ZQSetting); ++s) {
+        for (int s = 0; s <= static_cast<int>(LobbyScreens::Screen::InvitFriends_dialog); ++s) {
             auto screen = static_cast<LobbyScreens::Screen>(s);
             LobbyScreens::setFactory(screen, [this, screen, giveNodes](const LobbyScreens::Args& a) -> engine::Node* {
                 calls[screen].push_back(a);
