@@ -42,7 +42,6 @@ class LoadingBar;
 //                bonus games but the wheel (its list)
 //   "N_Experience"    the experience prop's flight to the own seat
 //   Level_vip_act
-//   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler until the in-level menu
 //   treasure map (the "egypt" button, "TypePuzzle"'s flight), table chat
 //   free-spin award effects at "TypeFinish" (the lights, the own seat's free
@@ -57,6 +56,8 @@ class LoadingBar;
 // wall of the other players (SlotSeats.cpp), the bonus wheel (Fruit at
 // kBonusGameZ, SlotBonus.cpp), the win and feature effects of the queue steps
 // and the mega-win announcement (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
+// the level-up popup (LeveUp), the card panel of Single levels (cs_select_panel
+// on "Pel_user") with its reward popup (single_collect; SlotCards.cpp),
 // the own panel ("N_SLOTSHOWSELFDETAIL": UserInfo_Main at kSelfDetailZ through
 // SlotScreens, and the "PromptedToChange" step's dialog that opens it),
 // the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
@@ -267,6 +268,12 @@ public:
     int getTableCode() const { return tableCode_; }
     int getSeatCount() const { return seatCount_; }
 
+    // The level-up and card-panel popups (SlotCards.cpp), named so that they go with the table.
+    static constexpr int kCardPopupZ = 7;
+    static constexpr const char* kLevelUpName = "LeveUp";
+    static constexpr const char* kCollectName = "single_collect";
+    cs_select_panel* getCardPanel() const { return cardPanel_; }
+
     // Win and feature effects of the queue steps (SlotEffects.cpp).
     static constexpr int kBreakZ = 7;
     static constexpr const char* kBreakName = "ZQBreakSingle";
@@ -331,6 +338,13 @@ private:
     void setupSeats();
     void releaseSeats();
     void showCardLevRew();
+    // SlotCards.cpp: the level-up and card-panel steps
+    void loadCardPanel();
+    void dropCardPanel();
+    void dropQueuePopups();
+    void feedCardPanel();
+    void cardPanelContext(PresentationQueue::Context& context) const;
+    bool runCardStep(const std::string& step);
 
     // False once the table is being destroyed: a popup's close callback runs
     // from the popup's destructor, which may come from the table's own.

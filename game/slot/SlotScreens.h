@@ -30,6 +30,9 @@ public:
         BonusGame,          // "Pirates"
         Bonus_select_hero,  // "GWTW"
         LanternGame,        // "dragon", from the "fruit" step; texts: spins, bet
+        // numbers: map number, pieces, new piece (0/1), complete (0/1), coins
+        cardMap,
+        csGameHelp,         // number = level, numbers[0] = level type
     };
 
     struct Args {
