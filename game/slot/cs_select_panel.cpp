@@ -122,6 +122,7 @@ void cs_select_panel::showGetEffect(const engine::Vec2& worldPoint, bool last) {
     } else {
         flame = engine::Node::create();  // without its frames the flight keeps its time
     }
+    flame->setName(kFlameName);
     flame->setPosition(content_->convertToNodeSpace(worldPoint));
     flame->setRotation(CardStages::flameRotation({worldPoint.x, worldPoint.y}, {target.x, target.y}));
     if (last) ZQSound::getInstance()->playrEffic(effic_CardShow);

@@ -24,6 +24,7 @@ public:
     static constexpr float kFlameSeconds = 1.5f;
     static constexpr const char* kTipLayout = "csDialog/csDialog_Tips_s.csb";
     static constexpr const char* kFlameFrame = "effect_cs_fire_0.png";
+    static constexpr const char* kFlameName = "cs_fire";
 
     static cs_select_panel* create(const CardStages& stages, bool egypt);
     static cs_select_panel* create(const RoomState& room, bool egypt);
