@@ -22,10 +22,6 @@
 namespace {
 constexpr float kReloadPause = 2.0f;
 
-engine::Vec2 worldCentre(engine::Node* node) {
-    const engine::Size s = node->getContentSize();
-    return node->convertToWorldSpace({s.width / 2, s.height / 2});
-}
 } // namespace
 
 void Slot::loadCardPanel() {
@@ -94,7 +90,7 @@ bool Slot::runCardStep(const std::string& step) {
         }
         for (size_t i = 0; i < cells.size(); ++i) {
             Card* card = machine_ ? machine_->getCardByPos(cells[i]) : nullptr;
-            const engine::Vec2 from = card ? worldCentre(card) : engine::Vec2();
+            const engine::Vec2 from = card ? SlotFunction::convertWorldByPoint(card, {0.5f, 0.5f}) : engine::Vec2();
             cardPanel_->showGetEffect(from, i + 1 == cells.size());
         }
         return true;

@@ -22,10 +22,6 @@ namespace {
 constexpr CachedAnimation kFire{"", "effect_cs_fire", "effect_cs_fire_%d.png", 2, 0.1f};
 constexpr const char* kTipText = "Get special card, extra bonus";
 
-engine::Vec2 worldCentre(engine::Node* node) {
-    const engine::Size s = node->getContentSize();
-    return node->convertToWorldSpace({s.width / 2, s.height / 2});
-}
 } // namespace
 
 cs_select_panel* cs_select_panel::create(const CardStages& stages, bool egypt) {
@@ -108,7 +104,7 @@ void cs_select_panel::showGetEffect(const engine::Vec2& worldPoint, bool last) {
         if (last) actionCallback(stages_.newCount(), stages_.newStage());
         return;
     }
-    const engine::Vec2 target = worldCentre(current->getNode());
+    const engine::Vec2 target = SlotFunction::convertWorldByPoint(current->getNode(), {0.5f, 0.5f});
     engine::Node* flame = nullptr;
     if (engine::SpriteFrameCache::instance().getSpriteFrameByName(kFlameFrame)) {
         engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(kFlameFrame);

@@ -22,12 +22,6 @@
 namespace {
 constexpr float kLightTurn = 720.0f;  // degrees per second
 
-engine::Vec2 worldCentre(engine::Node* node) {
-    if (!node) return {};
-    const engine::Size s = node->getContentSize();
-    return node->convertToWorldSpace({s.width / 2, s.height / 2});
-}
-
 engine::FiniteTimeAction* popIn() {
     return engine::Sequence::create({engine::Scale::to(0.63f, 1.1f), engine::Scale::to(0.07f, 1.0f)});
 }
@@ -163,9 +157,9 @@ void single_collect::count(bool vip) {
         [this, vip, text, written](engine::Ref*) {
             // Without the count's label (its font missing) nothing flies: the value is written at once.
             if (!animation_->getRewardLabel()) return written(nullptr);
-            animation_->Gold_Fly(vip ? 0.2f : 1.2f, worldCentre(text), 0.5f, written);
+            animation_->Gold_Fly(vip ? 0.2f : 1.2f, SlotFunction::convertWorldByPoint(text, {0.5f, 0.5f}), 0.5f, written);
         },
-        vip ? "Nub_level.fnt" : "nub1.fnt", worldCentre(emblem_), vip ? 2.5f : 1.0f, 0);
+        vip ? "Nub_level.fnt" : "nub1.fnt", SlotFunction::convertWorldByPoint(emblem_, {0.5f, 0.5f}), vip ? 2.5f : 1.0f, 0);
 }
 
 void single_collect::reveal() {
