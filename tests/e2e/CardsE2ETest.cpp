@@ -3,6 +3,7 @@
 // account's collection: a level-up of every kind, a row that leaves for its
 // level, collect hits flying to the current stage, and a completed stage paid
 // out, owned and moved on.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -53,8 +54,9 @@ protected:
         advance(1.2);  // the entry move and the places' move
         return table();
     }
-    void spin(Slot* slot, Kind kind) {
+    void spin(Slot* slot, Kind kind, bool fault = false) {
         SpinHandlers::Result r(kind);
+        r.fault = fault;
         spins->push(r);
         const int before = spins->spins();
         InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(slot, "btn_start")));
@@ -146,6 +148,32 @@ TEST_F(CardsE2E, CollectHitsAndACompletedStageOnASingleLevel) {
     EXPECT_EQ(kept.stage, 2);
     ASSERT_EQ(kept.owned.size(), 1u);
     EXPECT_EQ(kept.owned[0], 5);
+}
+
+TEST_F(CardsE2E, FaultyCollectionResultsStillEndTheSpin) {
+    Slot* slot = joinSingle(2);
+    ASSERT_NE(slot, nullptr);
+    struct Case {
+        const char* what;
+        Kind kind;
+        size_t flames;  // the stage-0 answer's hit still flies to the current stage
+    } cases[] = {
+        {"levelUpStr not an array", Kind::LevelUp, 0},
+        {"hits outside the reels", Kind::CardHits, 0},
+        {"a stage of 0", Kind::CardStage, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t most = 0;
+        spin(slot, c.kind, true);
+        ASSERT_TRUE(pumpUntil([&] {
+            most = std::max(most, flames(slot));
+            return slot->isSpinButtonEnabled() && slot->getQueue().current() == "TypeFinish" &&
+                   !slot->getChildByName(Slot::kCollectName);
+        }, 60));
+        EXPECT_EQ(most, c.flames);
+        EXPECT_EQ(slot->getChildByName(Slot::kLevelUpName), nullptr);
+    }
 }
 
 } // namespace
