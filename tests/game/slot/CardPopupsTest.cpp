@@ -137,6 +137,7 @@ TEST_F(CardPopupsTest, CardRewardRunsItsStepsForWhatWasWon) {
         {200000, 5, 5, 1, true, true, true, false},
         {0, 0, 7, 0, false, false, true, true},
         {300, 0, 0, 0, true, false, false, false},
+        {0, 0, 77, 1, false, false, true, false},  // no symbol for 77: empty holders, the steps go on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chips + c.vip * 10 + c.card * 100 + c.tipSetting * 1000);
@@ -154,7 +155,12 @@ TEST_F(CardPopupsTest, CardRewardRunsItsStepsForWhatWasWon) {
         double shownAt = -1;
         for (int i = 0; i < 1200 && shownAt < 0; ++i) {
             run(0.025);
-            sawReveal |= SlotFunction::seekNodeByName(popup, "old_card_pel") != nullptr;
+            if (engine::Node* old = SlotFunction::seekNodeByName(popup, "old_card_pel")) {
+                sawReveal = true;
+                // The symbol node; without a layout it holds nothing.
+                ASSERT_EQ(old->getChildrenCount(), 1u);
+                EXPECT_EQ(old->getChildren()[0]->getChildrenCount() == 0, c.card == 77);
+            }
             sawTip |= SlotFunction::seekNodeByName(popup, "Panel_1") != nullptr;
             if (ok->isVisible()) {
                 shownAt = now;

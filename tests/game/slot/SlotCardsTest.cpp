@@ -101,6 +101,29 @@ TEST_F(SlotCardsTest, TheJoinLaysThePlacesOutForTheRoomsStage) {
     EXPECT_EQ(scene->getSlot()->getCardPanel(), nullptr);
 }
 
+TEST_F(SlotCardsTest, EgyptJarsStayWhereTheLayoutPutThem) {
+    slot = singleTable(4);
+    ASSERT_NE(slot->getCardPanel(), nullptr);
+    engine::Node* jar = SlotFunction::seekNodeByName(slot, "sc_node_1");
+    const engine::Vec2 at = jar->getPosition();
+    advance(1.2);
+    EXPECT_FLOAT_EQ(jar->getPositionX(), at.x);
+    EXPECT_FLOAT_EQ(jar->getPositionY(), at.y);
+    // The current jar shows its label; the others stay closed.
+    EXPECT_TRUE(SlotFunction::seekNodeByName(slot, "sc_node_0")->getChildByName("Egypt_Trea_lbl_bg")->isVisible());
+    EXPECT_FALSE(jar->getChildByName("Egypt_Trea_lbl_bg")->isVisible());
+    EXPECT_TRUE(jar->getChildByName("Egypt_Trea_cover_0")->isVisible());
+    spin(R"(,"isGetCard":1,"cardNum":0,"cardLevel":2,"singlePoint":[{"cardPoint":6}],"sWMoney":300,"singleCardId":5)");
+    ASSERT_TRUE(until([this] { return slot->getCardPanel()->getWaitValue() == 2; }, 40));
+    advance(1.2);
+    EXPECT_FLOAT_EQ(jar->getPositionX(), at.x);
+    // Stage 1 was paid: its jar is open.
+    engine::Node* first = SlotFunction::seekNodeByName(slot, "sc_node_0");
+    EXPECT_FALSE(first->getChildByName("Egypt_Trea_cover_0")->isVisible());
+    EXPECT_TRUE(first->getChildByName("Egypt_Trea_cover_1")->isVisible());
+    EXPECT_EQ(progress(0), "<none>");  // its text sits on the label background
+}
+
 TEST_F(SlotCardsTest, CollectHitsFlyFlamesAndEndTheStepOnceAtTheLastArrival) {
     slot = singleTable();
     advance(1.2);
