@@ -24,6 +24,7 @@ public:
         std::vector<int> owned;
         int puzzleLevel = 1;
         int puzzleSum = 3;
+        int stagesSent = 3;  // fewer: a faulty "cardNumMax" of that many elements
     };
     State get(const std::string& userCode, const std::string& level) const {
         std::lock_guard<std::mutex> g(mutex_);

@@ -422,10 +422,10 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
             w.Int(state.stage);
             w.Key("cardNumMax");
             w.StartArray();
-            for (int max : CardProgress::kMaxima) {
+            for (int i = 0; i < std::min(state.stagesSent, 3); ++i) {
                 w.StartObject();
                 w.Key("NumMax");
-                w.Int(max);
+                w.Int(CardProgress::kMaxima[i]);
                 w.EndObject();
             }
             w.EndArray();

@@ -150,6 +150,23 @@ TEST_F(CardsE2E, CollectHitsAndACompletedStageOnASingleLevel) {
     EXPECT_EQ(kept.owned[0], 5);
 }
 
+TEST_F(CardsE2E, ARoomWithTwoStageMaximaStillCollects) {
+    CardProgress::State state;
+    state.stage = 3;
+    state.count = 0;
+    state.stagesSent = 2;
+    cards->set(ZQMData::getInstance()->userCode, "3", state);
+    Slot* slot = joinSingle(3);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->getCardPanel(), nullptr);
+    EXPECT_EQ(slot->getCardPanel()->getMaxByLevel(3), 0);
+    EXPECT_EQ(progress(slot, 2), "0 / 0");
+    spin(slot, Kind::CardHits);
+    ASSERT_TRUE(pumpUntil([&] { return flames(slot) == 2; }, 10));
+    ASSERT_TRUE(spinEnded(slot));
+    EXPECT_EQ(progress(slot, 2), "2 / 0");
+}
+
 TEST_F(CardsE2E, FaultyCollectionResultsStillEndTheSpin) {
     Slot* slot = joinSingle(2);
     ASSERT_NE(slot, nullptr);
