@@ -150,6 +150,25 @@ TEST_F(CardsE2E, CollectHitsAndACompletedStageOnASingleLevel) {
     EXPECT_EQ(kept.owned[0], 5);
 }
 
+TEST_F(CardsE2E, MapPiecesFillTheEgyptMapAndAFullOnePaysThenANewMapStarts) {
+    Slot* slot = join(6);
+    ASSERT_NE(slot, nullptr);
+    const std::string user = ZQMData::getInstance()->userCode;
+    for (int sum = 4; sum <= 6; ++sum) {
+        SCOPED_TRACE(sum);
+        const long long before = server.balance(user);
+        spin(slot, Kind::MapPiece);
+        ASSERT_TRUE(spinEnded(slot));
+        EXPECT_EQ(slot->getSpin().puzzleSum, sum);
+        EXPECT_EQ(slot->getSpin().puzzlePoint, -1);  // the map step ran
+        const long long paid = server.balance(user) - before + 2500;  // 25 lines at 100 were bet
+        EXPECT_EQ(paid, sum == 6 ? CardProgress::kMapCoins : 0);
+    }
+    const CardProgress::State next = cards->get(user, "6");
+    EXPECT_EQ(next.puzzleLevel, 2);
+    EXPECT_EQ(next.puzzleSum, 0);
+}
+
 TEST_F(CardsE2E, ARoomWithTwoStageMaximaStillCollects) {
     CardProgress::State state;
     state.stage = 3;
