@@ -16,8 +16,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ["LevelNormal", "LevelVampire", "LevelRomanHoliday", "LevelDragon", "LevelEgypt", "LevelPirates",
            "LevelGWTW"]
 CODES = range(1, 12)
-# The jackpot symbol the server sends in "dragon" and, with the jackpot-chance prop, in "normal".
-EXTRA_CODES = {"LevelNormal": [4000], "LevelDragon": [4000]}
+# Every theme has a jackpot symbol for its pay table ("help.json").
+EXTRA_CODES = {folder: [4000] for folder in FOLDERS}
 WIN_FRAMES = 30  # 0.5 s at 60 frames per second
 
 

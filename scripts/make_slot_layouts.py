@@ -137,6 +137,30 @@ def seat_children(width, height, own, gift, vip, cannons):
     return kids
 
 
+def card_places(folder):
+    """The three card-collection places of Single levels (Multi tables ignore them)."""
+    def place(i, x):
+        node = {"type": "node", "name": "sc_node_%d" % i, "position": [x, 90], "size": [110, 140],
+                "anchor": [0.5, 0.5], "scale": 1.0 if i == 0 else 0.8}
+        if folder == "LevelEgypt":
+            node["children"] = [
+                {"type": "image", "name": "Egypt_Trea_cover_0", "position": [55, 70], "texture": "LevelEgypt/trea_cover_0.png"},
+                {"type": "image", "name": "Egypt_Trea_cover_1", "position": [55, 70], "texture": "LevelEgypt/trea_cover_1.png",
+                 "visible": False},
+                {"type": "image", "name": "Egypt_Trea_lbl_bg", "position": [55, 15], "texture": "LevelEgypt/trea_lbl_bg.png",
+                 "visible": False, "children": [text("txt_schedule", [55, 15], "0 / 0", 18)]}]
+        else:
+            node["children"] = [
+                {"type": "image", "name": "single_collect_bg", "position": [55, 70], "texture": "SlotTable/sc_bg.png",
+                 "children": [{"type": "image", "name": "single_collect_unknow", "position": [55, 70],
+                               "texture": "SlotTable/sc_unknow.png"}]},
+                text("txt_schedule", [55, -10], "0 / 0", 18)]
+        return node
+    if folder not in ("LevelNormal", "LevelEgypt"):
+        return []
+    return [place(0, 360), place(1, 130), place(2, 590)]
+
+
 def table(folder):
     behind, in_front = effect_panels(folder)
     pirates = folder == "LevelPirates"
@@ -154,7 +178,7 @@ def table(folder):
             {"type": "panel", "name": "Pel_user", "position": [0, 1000], "size": [720, 180], "children": [
                 {"type": "panel", "name": "pel_self", "position": [0, -900], "size": [200, 120],
                  "children": seat_children(200, 120, True, True, False, pirates)},
-            ] + seats},
+            ] + seats + card_places(folder)},
             button("btn_bet", [120, 300], "SlotTable/btn_bet.png", [text("lbl_nub", [70, 30], "0")]),
             button("btn_line", [300, 300], "SlotTable/btn_line.png", [text("lbl_nub", [70, 30], "0")]),
             text("lbl_betNum", [210, 380], "0", 30),

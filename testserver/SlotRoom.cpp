@@ -43,6 +43,11 @@ void SlotRoom::setGoldCards(std::vector<int> cards) {
     goldCards_ = std::move(cards);
 }
 
+void SlotRoom::setCardProgress(std::shared_ptr<CardProgress> progress) {
+    std::lock_guard<std::mutex> g(mutex_);
+    cards_ = std::move(progress);
+}
+
 void SlotRoom::setPropOn(std::function<bool(const std::string&)> on) {
     std::lock_guard<std::mutex> lock(mutex_);
     propOn_ = std::move(on);
@@ -302,10 +307,12 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
     const bool single = join.kind == "1";
     std::vector<int> gold;
     std::function<bool(const std::string&)> propOn;
+    std::shared_ptr<CardProgress> cards;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         gold = goldCards_;
         propOn = propOn_;
+        cards = cards_;
     }
     rapidjson::StringBuffer buf;
     Writer w(buf);
@@ -398,25 +405,27 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
             w.Key("loongjackpotNumMax");
             w.Int(10);
         }
+        const CardProgress::State state = cards ? cards->get(join.userCode, join.level) : CardProgress::State{};
         if (!single && level == 6) {
-            for (auto [key, value] : {std::pair<const char*, int>{"puzzleLevel", 1}, {"puzzleSum", 3},
-                                      {"puzzleSumMax", 6}, {"puzzleMoney", 50000}}) {
+            for (auto [key, value] : {std::pair<const char*, int>{"puzzleLevel", state.puzzleLevel},
+                                      {"puzzleSum", state.puzzleSum}, {"puzzleSumMax", CardProgress::kMapPieces},
+                                      {"puzzleMoney", CardProgress::kMapCoins}}) {
                 w.Key(key);
                 w.Int(value);
             }
         }
         if (single) {
-            // The card collection: three stages, their maxima and card ids, none owned.
+            // The card collection: three stages, their maxima and card ids, the owned ones.
             w.Key("cardNum");
-            w.Int(4);
+            w.Int(state.count);
             w.Key("cardLevel");
-            w.Int(1);
+            w.Int(state.stage);
             w.Key("cardNumMax");
             w.StartArray();
-            for (int max : {10, 20, 30}) {
+            for (int i = 0; i < std::min(state.stagesSent, 3); ++i) {
                 w.StartObject();
                 w.Key("NumMax");
-                w.Int(max);
+                w.Int(CardProgress::kMaxima[i]);
                 w.EndObject();
             }
             w.EndArray();
@@ -424,11 +433,17 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
             w.StartObject();
             for (int stage = 1; stage <= 3; ++stage) {
                 w.Key(("card" + std::to_string(stage)).c_str());
-                w.Int(3 + 2 * stage);
+                w.Int(CardProgress::kCards[stage - 1]);
             }
             w.EndObject();
             w.Key("singleHaveGoldCards");
             w.StartArray();
+            for (int card : state.owned) {
+                w.StartObject();
+                w.Key("cardId");
+                w.Int(card);
+                w.EndObject();
+            }
             w.EndArray();
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "testserver/CardProgress.h"
 #include <deque>
 #include <functional>
 #include <map>
@@ -55,6 +56,8 @@ public:
     int answered() const;
     // Whether the player has a prop on: the room state's "isHaveProp" (default: none).
     void setPropOn(std::function<bool(const std::string& userCode)> on);
+    // Per-account card stages and treasure maps; without it every join reports the starting state.
+    void setCardProgress(std::shared_ptr<CardProgress> progress);
 
     // What the table shows of a player (defaults: "guest<code>", head "1", VIP 0).
     struct Profile {
@@ -118,6 +121,7 @@ private:
     std::deque<Join> faults_;
     std::vector<int> goldCards_{5};
     std::function<bool(const std::string&)> propOn_;
+    std::shared_ptr<CardProgress> cards_;
     int answered_ = 0;
     std::deque<Table> tables_;
     int nextTable_ = 1;

@@ -115,7 +115,7 @@ void writeLines(Writer& w, const char* key, const Outcome& o) {
 
 long long poolOf(const std::string& level) { return 5000000 + std::atoll(level.c_str()); }
 
-void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long pool) {
+void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long pool, int level = 5) {
     w.Key("totalMoney");
     w.Int64(totalMoney);
     w.Key("getMoney");
@@ -131,7 +131,7 @@ void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long po
     w.EndArray();
     writeLines(w, "viewLine", o);
     w.Key("level");
-    w.Int(5);
+    w.Int(level);
     w.Key("empiricValue");
     w.Int(340);
     w.Key("totalLevelValue");
@@ -328,6 +328,100 @@ void SpinHandlers::tellObserver(const std::string& userCode, long long balance, 
     if (observer) observer(userCode, balance, texiaoType, win);
 }
 
+void SpinHandlers::setCardProgress(std::shared_ptr<CardProgress> progress) {
+    std::lock_guard<std::mutex> g(mutex_);
+    cards_ = std::move(progress);
+}
+
+namespace {
+
+bool isCardKind(SpinHandlers::Result::Kind k) {
+    using K = SpinHandlers::Result::Kind;
+    return k == K::LevelUp || k == K::CardHits || k == K::CardStage || k == K::MapPiece;
+}
+
+// What a collection result sends, with the state it leaves.
+struct CardAnswer {
+    long long credit = 0;
+    CardProgress::State state;  // as sent
+    int cardId = 0;
+    int level = 0;
+};
+
+void writeCardAnswer(Writer& w, const SpinHandlers::Result& result, const CardAnswer& a) {
+    using K = SpinHandlers::Result::Kind;
+    auto cells = [&w](std::initializer_list<int> points) {
+        w.Key("singlePoint");
+        w.StartArray();
+        for (int p : points) {
+            w.StartObject();
+            w.Key("cardPoint");
+            w.Int(p);
+            w.EndObject();
+        }
+        w.EndArray();
+    };
+    switch (result.kind) {
+    case K::LevelUp:
+        w.Key("levelUpStr");
+        if (result.fault) {
+            w.StartObject();
+            w.Key("type");
+            w.Int(0);
+            w.EndObject();
+            break;
+        }
+        w.StartArray();
+        for (auto [type, num] : {std::pair<int, int>{0, 50000}, {1, 5}, {2, 20}, {3, 6}, {4, 2}, {5, 3}}) {
+            w.StartObject();
+            w.Key("type");
+            w.Int(type);
+            w.Key("num");
+            w.Int(num);
+            if (type == 1) {
+                w.Key("other");
+                w.Int(10);
+            }
+            w.EndObject();
+        }
+        w.EndArray();
+        break;
+    case K::CardHits:
+    case K::CardStage:
+        w.Key("isGetCard");
+        w.Int(1);
+        w.Key("cardNum");
+        w.Int(a.state.count);
+        w.Key("cardLevel");
+        w.Int(result.kind == K::CardStage && result.fault ? 0 : a.state.stage);
+        if (result.kind == K::CardHits && result.fault) cells({20, -3});
+        else if (result.kind == K::CardHits) cells({6, 8});
+        else cells({6});
+        if (result.kind == K::CardStage) {
+            w.Key("sWMoney");
+            w.Int64(a.credit);
+            w.Key("sWVipNum");
+            w.Int(5);
+            w.Key("singleCardId");
+            w.Int(a.cardId);
+        }
+        break;
+    case K::MapPiece:
+        w.Key("puzzlePoint");
+        w.Int(7);
+        for (auto [key, value] : {std::pair<const char*, int>{"puzzleSum", result.fault ? 9 : a.state.puzzleSum},
+                                  {"puzzleLevel", a.state.puzzleLevel}, {"puzzleSumMax", CardProgress::kMapPieces},
+                                  {"puzzleMoney", CardProgress::kMapCoins}}) {
+            w.Key(key);
+            w.Int(value);
+        }
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
 void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const JoinInfo& join = peer.join();
     const bool single = join.kind == "1";
@@ -389,7 +483,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
 
     Kind kind = result.kind == Kind::StepReport || result.kind == Kind::Duplicate ? Kind::Drawn : result.kind;
     if (kind == Kind::Cascade || kind == Kind::BonusChain) kind = Kind::ThreeCells;
-    if (kind == Kind::Bonus) kind = Kind::Loss;
+    if (kind == Kind::Bonus || isCardKind(kind)) kind = Kind::Loss;
     Outcome o = draw(freeSpin && kind == Kind::FreeSpins ? Kind::Drawn : kind, rng, total, cascadeLevel ? 20 : 15);
     const bool jackpot = kind == Kind::Jackpot;
 
@@ -414,6 +508,33 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         return;
     }
 
+    CardAnswer cardAnswer;
+    if (isCardKind(result.kind)) {
+        std::lock_guard<std::mutex> g(mutex_);
+        CardProgress::State st = cards_ ? cards_->get(join.userCode, join.level) : CardProgress::State{};
+        switch (result.kind) {
+        case Kind::LevelUp: cardAnswer.level = ++levelUps_[join.userCode] + 10; break;
+        case Kind::CardHits: st.count += 2; break;
+        case Kind::CardStage:
+            cardAnswer.cardId = CardProgress::kCards[std::clamp(st.stage, 1, 3) - 1];
+            st.owned.push_back(cardAnswer.cardId);
+            st.stage = std::min(st.stage + 1, 3);
+            st.count = 0;
+            cardAnswer.credit = 200000;
+            break;
+        case Kind::MapPiece: ++st.puzzleSum; break;
+        default: break;
+        }
+        cardAnswer.state = st;
+        if (result.kind == Kind::MapPiece && st.puzzleSum >= CardProgress::kMapPieces) {
+            // A full map pays; the next one starts empty.
+            cardAnswer.credit = CardProgress::kMapCoins;
+            ++st.puzzleLevel;
+            st.puzzleSum = 0;
+        }
+        if (cards_) cards_->set(join.userCode, join.level, st);
+    }
+    balance += cardAnswer.credit;
     const bool propWin = o.win > 0 && chipsBonus && chipsBonus(join.userCode);
     balance += (propWin ? o.win * 2 : o.credit) + (jackpot ? kJackpot : 0);
     server_.setBalance(join.userCode, balance);
@@ -444,7 +565,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
-    writeCommon(w, o, balance, jackpot ? kPoolSeed : poolOf(join.level));
+    writeCommon(w, o, balance, jackpot ? kPoolSeed : poolOf(join.level), cardAnswer.level > 0 ? cardAnswer.level : 5);
     w.Key("freeCount");
     w.Int(freeCount);
     w.Key("currentFree");
@@ -475,6 +596,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         w.Int64(o.goldMoney);
     }
     writeTheme(w, result, o.view, join.userCode);
+    writeCardAnswer(w, result, cardAnswer);
     if (result.kind == Kind::Bonus && result.bonusCount > 0) {
         w.Key("hadRoulCount");
         w.Int(result.bonusCount);

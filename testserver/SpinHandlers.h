@@ -1,4 +1,5 @@
 #pragma once
+#include "testserver/CardProgress.h"
 #include <deque>
 #include <functional>
 #include <map>
@@ -56,6 +57,15 @@ public:
             Jackpot,      // five of a kind on line 1 with the jackpot (kJackpot), the pool reset
             MegaWin,      // a big win marked "isBreakSingle", with the best win so far
             FreeRetrigger,  // during free spins: 3 more
+            // The level-up and collection results (a losing spin besides); they change the
+            // account's CardProgress. With `fault` their faulty forms.
+            LevelUp,      // "level" one higher and "levelUpStr" of all six kinds (fault: an object,
+                          // then wrongly typed members)
+            CardHits,     // two collect hits at 6 and 8, the count 2 higher (fault: cells 20 and -3)
+            CardStage,    // the stage completed: the next "cardLevel" (fault: 0), "sWMoney" 200000
+                          // (credited), "sWVipNum" 5, "singleCardId" of the stage, owned from then on
+            MapPiece,     // "puzzlePoint" 7 and "puzzleSum" one higher; a full map credits
+                          // "puzzleMoney" and a fresh map follows (fault: "puzzleSum" 9)
         };
         Result() = default;
         Result(Kind k, std::string c = "", bool total = false, int n = 3)
@@ -94,6 +104,8 @@ public:
     static std::shared_ptr<SpinHandlers> install(Server& server);
     // The prop a player has in use (-1: none); asked on every free-spin award.
     void setPropInUse(std::function<int(const std::string& userCode)> inUse);
+    // The store the collection results change (the room reads the same one).
+    void setCardProgress(std::shared_ptr<CardProgress> progress);
 
     void push(Result result);
     // Bets of the room (default 100, 200, 500) and its maximum lines.
@@ -143,6 +155,8 @@ private:
 
     Server& server_;
     mutable std::mutex mutex_;
+    std::shared_ptr<CardProgress> cards_;
+    std::map<std::string, int> levelUps_;
     std::deque<Result> script_;
     std::vector<long long> bets_{100, 200, 500};
     int maxLines_ = kLines;

@@ -61,6 +61,7 @@ Slot::~Slot() {
     *alive_ = false;
     leaveRegistries();
     releaseSeats();
+    dropCardPanel();
     // Frees the card levels only if this table made the current store.
     LevData::Release(this);
 }
@@ -221,9 +222,8 @@ void Slot::LoadRes() {
     for (int card : room_.goldCards) LevData::setCardLevById(card, 1);
     const rapidjson::Value& view = ReplyRead::getArray(storedReply_, "viewSet");
     if (machine_ && !view.Empty()) machine_->FirstShow(view);
-    // Single levels: cardPanel_ (cs_select_panel) over "Pel_user".
-
     userPanel_ = SlotFunction::seekNodeByName(root_, "Pel_user");
+    loadCardPanel();
     selfPanel_ = SlotFunction::seekNodeByName(userPanel_, "pel_self");
     loadPropIcon();
     ZQNotification::post("N_SLOTJACKPOTEFFECT", engine::BoxedBool::create(false));
@@ -473,6 +473,7 @@ void Slot::onExit() {
     engine::Director::getInstance()->getEventDispatcher()->removeListenersForNode(this);
     leaveRegistries();
     dropBreak();
+    dropQueuePopups();
     ZQLayer::onExit();
 }
 

@@ -41,7 +41,6 @@ class LoadingBar;
 //   SlotScreens  the popups of the seats, the wall and its queues (its list)
 //   "N_Experience"    the experience prop's flight to the own seat
 //   Level_vip_act
-//   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler yet (SlotScreens gives Menu_layer)
 //   treasure map (the "egypt" button, "TypePuzzle"'s flight), table chat
 //   free-spin award effects at "TypeFinish" (the lights, the own seat's free
@@ -59,6 +58,8 @@ class LoadingBar;
 // BonusGame, Bonus_select_hero at kBonusGameZ, LanternGame at z 5), the win
 // and feature effects of the queue steps and the mega-win announcement
 // (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
+// the level-up popup (LeveUp), the card panel of Single levels (cs_select_panel
+// on "Pel_user") with its reward popup (single_collect; SlotCards.cpp),
 // the own panel ("N_SLOTSHOWSELFDETAIL": UserInfo_Main at kSelfDetailZ through
 // SlotScreens, and the "PromptedToChange" step's dialog that opens it),
 // the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
@@ -271,6 +272,12 @@ public:
     int getTableCode() const { return tableCode_; }
     int getSeatCount() const { return seatCount_; }
 
+    // The level-up and card-panel popups (SlotCards.cpp), named so that they go with the table.
+    static constexpr int kCardPopupZ = 7;
+    static constexpr const char* kLevelUpName = "LeveUp";
+    static constexpr const char* kCollectName = "single_collect";
+    cs_select_panel* getCardPanel() const { return cardPanel_; }
+
     // Win and feature effects of the queue steps (SlotEffects.cpp).
     static constexpr int kBreakZ = 7;
     static constexpr const char* kBreakName = "ZQBreakSingle";
@@ -337,6 +344,13 @@ private:
     void setupSeats();
     void releaseSeats();
     void showCardLevRew();
+    // SlotCards.cpp: the level-up and card-panel steps
+    void loadCardPanel();
+    void dropCardPanel();
+    void dropQueuePopups();
+    void feedCardPanel();
+    void cardPanelContext(PresentationQueue::Context& context) const;
+    bool runCardStep(const std::string& step);
 
     // False once the table is being destroyed: a popup's close callback runs
     // from the popup's destructor, which may come from the table's own.

@@ -15,6 +15,8 @@
 #include "game/slot/bonus/JugGame.h"
 #include "game/social/UserInfo_Main.h"
 #include "game/slot/bonus/LanternGame.h"
+#include "game/slot/cardMap.h"
+#include "game/slot/csGameHelp.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::LanternGame: return "LanternGame";
     case Screen::Menu_layer: return "Menu_layer";
     case Screen::ZQSetting: return "ZQSetting";
+    case Screen::cardMap: return "cardMap";
+    case Screen::csGameHelp: return "csGameHelp";
     }
     return "?";
 }
@@ -103,6 +107,14 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
     case Screen::JugGame:
         return JugGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::Bonus_select_hero: return Bonus_select_hero::create();
+    case Screen::cardMap: {
+        auto n = [&args](size_t i) { return i < args.numbers.size() ? args.numbers[i] : 0; };
+        return ::cardMap::create(n(0), n(1), n(2) != 0, n(3) != 0, n(4));
+    }
+    case Screen::csGameHelp: {
+        const int type = args.numbers.empty() ? ZQMData::Multi : args.numbers[0];
+        return ::csGameHelp::create(args.number, static_cast<ZQMData::LevelType>(type));
+    }
     default: {
         const std::string name = className(screen);
         if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());

@@ -32,6 +32,9 @@ public:
         LanternGame,        // "dragon", from the "fruit" step; texts: spins, bet
         Menu_layer,         // "btn_menu_btn" on levels with a "Menu"
         ZQSetting,          // "N_TOSETTING"
+        // numbers: map number, pieces, new piece (0/1), complete (0/1), coins
+        cardMap,
+        csGameHelp,         // number = level, numbers[0] = level type
     };
 
     struct Args {

@@ -18,8 +18,9 @@
 // Steps whose effects belong to features not built yet do their bookkeeping
 // (flags, sums, lists) and continue through continueQueue(): the treasure map
 // ("TypePuzzle"), red envelopes,
-// feedback, free-spin total and share popups, level-up and the card-panel
-// steps; "TypeFinish" leaves out the free-spin award effects.
+// feedback, free-spin total and share popups, and "TypeSingleCardAllGet" (the
+// single-player level map); "TypeFinish" leaves out the free-spin award effects.
+// "levelup" and the card-panel steps are in SlotCards.cpp.
 // "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -230,6 +231,7 @@ void Slot::onSpinAnswer(const std::string& type, rapidjson::Document& document) 
         ZQSound::getInstance()->playrEffic(effic_SpinResult);
     }
     applyEffects(fx);
+    if (kind == SpinState::Answer::Result || kind == SpinState::Answer::Cascade) feedCardPanel();
     if (fx.hasViewSet && machine_) machine_->setStopData(ReplyRead::getArray(spin_.storedReply, "viewSet"));
     if (fx.jackpotPool) ZQNotification::post("N_JACKPOT", engine::BoxedInt::create(*fx.jackpotPool));
     switch (kind) {
@@ -329,6 +331,7 @@ void Slot::ShowAnimat() {
     context.levelType = type_;
     context.firstCardLevTip = ZQMData::getInstance()->getFirstCardLevTip();
     context.currentPropType = propIcon_ ? propIcon_->getCurrentPropType() : -1;
+    cardPanelContext(context);
     queue_.fill(spin_, context);
     setStopBtnAuto(!isAutoBtn());
     SetStartBtnEnable(false);
@@ -370,6 +373,7 @@ void Slot::runStep(const std::string& step) {
     if (step == "PromptedToChange") return showPromptToChange();
     if (step == "TypePropsBuyTip") return showPropOffer();
     if (step == "specaloffers") return showLimitedPackage();
+    if (runCardStep(step)) return;
     if (step == "win") {
         ShowSguesee_Btn(true);
     } else if (step == "TypeFreeMul") {

@@ -63,7 +63,8 @@ void readCards(const Object& p, SpinState& s) {
         if (const rapidjson::Value* sp = arrayMember(p, "singlePoint"))
             for (const auto& e : sp->GetArray()) {
                 int pos = ReelPositions::parseOne(RR::find(e, "cardPoint"));
-                if (pos >= 0) s.singlePoints.push_back(pos);
+                // Only the visible cells have a symbol a flame could start from.
+                if (pos >= 0 && pos < ReelModel::kVisible) s.singlePoints.push_back(pos);
             }
     }
     if (RR::has(p, "sWMoney")) s.pendingChips = RR::getInt(p, "sWMoney");

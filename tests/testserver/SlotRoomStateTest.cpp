@@ -1,9 +1,12 @@
 // The room states the test server answers a join with, read as the table reads them.
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
 #include "game/slot/CardStages.h"
 #include "game/slot/RoomState.h"
+#include "testserver/CardProgress.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
 
@@ -50,6 +53,33 @@ TEST(SlotRoomState, TheEgyptMultiLevelSendsItsTreasureMap) {
     EXPECT_EQ(s.puzzleMoney, 50000);
     RoomState single = answer(*room, "6", "1");
     EXPECT_EQ(single.puzzleSumMax, 0);
+}
+
+TEST(SlotRoomState, AJoinReportsTheAccountsCollection) {
+    testserver::Server server;
+    auto room = SlotRoom::install(server);
+    auto cards = std::make_shared<testserver::CardProgress>();
+    room->setCardProgress(cards);
+    testserver::CardProgress::State st;
+    st.count = 3;
+    st.stage = 2;
+    st.owned = {5};
+    st.puzzleLevel = 2;
+    st.puzzleSum = 1;
+    cards->set("u1", "1", st);
+    cards->set("u1", "6", st);
+    RoomState s = answer(*room, "1", "1");
+    EXPECT_EQ(s.cardNum, 3);
+    EXPECT_EQ(s.cardLevel, 2);
+    EXPECT_EQ(s.singleHaveGoldCards, (std::vector<int>{5}));
+    RoomState map = answer(*room, "6", "0");
+    EXPECT_EQ(map.puzzleLevel, 2);
+    EXPECT_EQ(map.puzzleSum, 1);
+    // Another account keeps the starting state.
+    JoinInfo other{"u2", "1", "-1", "1", ""};
+    rapidjson::Document doc;
+    doc.Parse(room->answerFor(other, SlotRoom::Join{}, 1000).c_str());
+    EXPECT_EQ(RoomState::read(doc).cardLevel, 1);
 }
 
 } // namespace
