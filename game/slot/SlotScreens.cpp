@@ -46,6 +46,14 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::BonusGame: return "BonusGame";
     case Screen::Bonus_select_hero: return "Bonus_select_hero";
     case Screen::LanternGame: return "LanternGame";
+    case Screen::InviteFriends: return "InviteFriends";
+    case Screen::ChatPanel: return "ChatPanel";
+    case Screen::Menu_layer: return "Menu_layer";
+    case Screen::ZQSetting: return "ZQSetting";
+    case Screen::csGameHelp: return "csGameHelp";
+    case Screen::cardMap: return "cardMap";
+    case Screen::Act_Winner: return "Act_Winner";
+    case Screen::Act_Winner_Lose: return "Act_Winner_Lose";
     }
     return "?";
 }

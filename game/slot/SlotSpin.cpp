@@ -13,11 +13,11 @@
 // animations are SlotTheme.cpp's.
 // "PromptedToChange" asks in a dialog; its OK opens the own panel
 // ("N_SLOTSHOWSELFDETAIL" with true, SlotSeats.cpp), whose close ends the step.
+// "TypePuzzle" flies the won map piece and opens the map (SlotProps.cpp).
 // Steps whose effects belong to features not built yet do their bookkeeping
-// (flags, sums, lists) and continue through continueQueue(): the treasure map
-// ("TypePuzzle"), offers, red envelopes,
-// feedback, free-spin total and share popups, level-up and the card-panel
-// steps; "TypeFinish" leaves out the free-spin award effects.
+// (flags, sums, lists) and continue through continueQueue(): offers, red
+// envelopes, feedback, free-spin total and share popups, level-up and the
+// card-panel steps.
 // "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -248,6 +248,9 @@ void Slot::onSpinAnswer(const std::string& type, rapidjson::Document& document) 
     }
     case SpinState::Answer::Failed: FrashAttribute(); break;
     case SpinState::Answer::Cascade:
+        // The experience prop's gain in a cascade answer flies even without a new experience pair.
+        if (!fx.experienceFull && spin_.propResults.count(1) && propIcon_ && propIcon_->getCurrentPropType() == 1)
+            ShowPropExp();
         if (fx.runEndMoney) endMoney();
         if (fx.stopReels) FrashAttribute();
         else if (fx.startQueue) ShowAnimat();
@@ -365,7 +368,7 @@ void Slot::runStep(const std::string& step) {
         auto it = s.propResults.find(5);
         if (it != s.propResults.end()) s.currentFree = it->second;
     } else if (step == "TypePuzzle") {
-        s.puzzlePoint = -1;
+        return showPuzzle();
     } else if (step == "TypefreeSpinGetMoney") {
         setBtnFreeCount("0");
         s.freeSpinGetMoney = 0;
@@ -409,7 +412,7 @@ void Slot::typeFinish() {
         }
     } else {
         if (s.freeCount > 0) {
-            // The award effects (the lights, the own seat's free effect) are not wired yet.
+            if (s.currentFree > 0) awardFreeSpins();
             ShowFreeEffect(true);
             freeMode_ = true;
             setStopBtnAuto(false);
