@@ -184,6 +184,8 @@ public:
     // step after the last line's, the others fly the bonus symbols, whose
     // first arrival posts "N_TOFURIT".
     void ForeachBounsWin();
+    // Tests drive the highlight with lines the queue has not emptied.
+    void setBonusLines(std::vector<TextLine> lines) { spin_.bonusLines = std::move(lines); }
 
     // The menu and the screens the table's notifications open (SlotMenu.cpp),
     // each through SlotScreens; a null screen adds nothing.
