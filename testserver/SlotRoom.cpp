@@ -1,4 +1,5 @@
 #include "testserver/SlotRoom.h"
+#include "testserver/SpinHandlers.h"
 
 #include <algorithm>
 #include <functional>
@@ -394,9 +395,9 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
         // The themes' own values: the "dragon" lantern meter (level 5), the "egypt" map (level 6).
         if (!single && level == 5) {
             w.Key("loongjackpotNum");
-            w.Int(7);
+            w.Int(SpinHandlers::kLanternStart);
             w.Key("loongjackpotNumMax");
-            w.Int(10);
+            w.Int(SpinHandlers::kLanternMax);
         }
         if (!single && level == 6) {
             for (auto [key, value] : {std::pair<const char*, int>{"puzzleLevel", 1}, {"puzzleSum", 3},

@@ -522,11 +522,12 @@ void SpinHandlers::writeTheme(rapidjson::Writer<rapidjson::StringBuffer>& w, con
     };
     switch (result.kind) {
     case Kind::Lanterns: {
-        const int max = result.fault ? 0 : 10;
+        const int max = result.fault ? 0 : kLanternMax;
         int value;
         {
             std::lock_guard<std::mutex> g(mutex_);
-            int& meter = lanterns_[userCode];
+            // The meter the room state showed at the join.
+            int& meter = lanterns_.emplace(userCode, kLanternStart).first->second;
             if (max > 0 && meter >= max) meter = 0;  // full last time: from 0 again
             for (int p = 0; p < 15; ++p) meter += view[p] == 4000 ? 1 : 0;
             value = meter;

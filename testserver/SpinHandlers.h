@@ -87,6 +87,8 @@ public:
     static constexpr long long kJackpot = 2500000;
     static constexpr long long kPoolSeed = 1000000;  // the pool after a jackpot
     static constexpr int kFreeSpinProp = 5;          // while in use, awards are doubled
+    static constexpr int kLanternStart = 7;          // a player's lantern meter before the first lantern
+    static constexpr int kLanternMax = 10;
 
     static std::shared_ptr<SpinHandlers> install(Server& server);
     // The prop a player has in use (-1: none); asked on every free-spin award.

@@ -592,10 +592,12 @@ TEST_F(TestServer, ThemeResultsAndTheirFaults) {
         v.Accept(w);
         return std::string(b.GetString());
     };
+    // From the room's 7, two a spin; past the maximum it starts from 0 again.
+    const int meter[] = {9, 11, 2, 4, 6, 8};
     for (int i = 0; i < 6; ++i) {
         const rapidjson::Document d = p(i);
         EXPECT_EQ(d["param"]["viewSet"][2]["cardId"].GetInt(), 4000);
-        EXPECT_EQ(d["param"]["loongjackpotNum"].GetInt(), i < 5 ? 2 * (i + 1) : 2) << i;
+        EXPECT_EQ(d["param"]["loongjackpotNum"].GetInt(), meter[i]) << i;
         EXPECT_EQ(d["param"]["loongjackpotNumMax"].GetInt(), 10);
     }
     EXPECT_EQ(text(p(6)["param"]["wildSet"]), R"([{"point":7}])");
