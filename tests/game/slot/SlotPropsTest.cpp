@@ -224,6 +224,21 @@ TEST_F(SlotPropsTest, TheExperiencePropFliesAChangedExperienceToTheSeat) {
     EXPECT_EQ(flights(), 0u);
 }
 
+// A cascade answer carrying the experience prop's gain flies it too.
+TEST_F(SlotPropsTest, ACascadeAnswerWithTheExperiencePropsGainFliesIt) {
+    slot = table(with(roomState(), R"("isHaveProp":0)", R"("isHaveProp":1)"), 9);  // "vampire"
+    propState(R"({"propState":1,"propType":1})");
+    tapSpin();
+    advance(0.6);
+    answer(R"({"WebType":"gameCalculation","msg":"","param":{"totalMoney":122500,"getMoney":0,"propType":1,)"
+           R"("propNewNum":50,"viewSet":)" + view(20, 0) + "}}");
+    advance(1.1);
+    size_t flights = 0;
+    for (engine::Node* c : slot->getChildren())
+        if (c->getName() == Slot::kExperienceFlight) ++flights;
+    EXPECT_EQ(flights, 2u);
+}
+
 // "egypt": the map button opens the map from the room's values and replaces
 // an open one; a won piece flies, opens the map as won, and its close ends
 // the step; a null map ends the step once.
