@@ -212,12 +212,21 @@ CascadeStep shiftStep(const std::vector<int>& grid) {
 }
 
 // One answer of a chain: this grid and its win, and the symbols its animation brings.
+// The experience prop's gain of one cascade answer, and the amount the jackpot-chance prop names.
+constexpr int kExperienceGain = 10;
+
 std::string cascadeFrame(const Outcome& o, const CascadeStep& step, long long totalMoney, const std::string& level,
-                         bool single) {
+                         bool single, int prop) {
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
     writeCommon(w, o, totalMoney, poolOf(level));
+    if (prop == 1) {
+        w.Key("propType");
+        w.Int(1);
+        w.Key("propNewNum");
+        w.Int(kExperienceGain);
+    }
     w.Key("newView");
     w.StartArray();
     for (const auto& [p, code] : step.newView) {
@@ -275,6 +284,15 @@ void SpinHandlers::setShiftLevels(std::set<std::string> levels) {
 void SpinHandlers::setPropInUse(std::function<int(const std::string& userCode)> inUse) {
     std::lock_guard<std::mutex> lock(mutex_);
     propInUse_ = std::move(inUse);
+}
+
+int SpinHandlers::propOf(const std::string& userCode) const {
+    std::function<int(const std::string&)> inUse;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        inUse = propInUse_;
+    }
+    return inUse ? inUse(userCode) : -1;
 }
 
 void SpinHandlers::setChipsBonus(std::function<bool(const std::string&)> inUse) {
@@ -410,7 +428,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
             std::lock_guard<std::mutex> g(mutex_);
             chains_[peer.id()] = chain;
         }
-        peer.send(cascadeFrame(o, step, balance, join.level, single));
+        peer.send(cascadeFrame(o, step, balance, join.level, single, prop));
         return;
     }
 
@@ -485,7 +503,15 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         w.Key("propNewNum");
         w.Int64(o.win * 2);
     }
-    if (propNewNum > 0 && !propWin) {  // one prop in use at a time
+    // The jackpot-chance prop names its amount while symbols 4000 are on the reels.
+    const bool chance = prop == 2 && std::find(o.view.begin(), o.view.begin() + 15, 4000) != o.view.begin() + 15;
+    if (chance && !propWin) {
+        w.Key("propType");
+        w.Int(2);
+        w.Key("propNewNum");
+        w.Int64(kJackpot);
+    }
+    if (propNewNum > 0 && !propWin && !chance) {  // one prop in use at a time
         w.Key("propType");
         w.Int(kFreeSpinProp);
         w.Key("propNewNum");
@@ -594,7 +620,7 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
             --c.stepsLeft;
             c.grid = step.after;
         }
-        peer.send(cascadeFrame(o, step, chain.afterBet, join.level, chain.single));
+        peer.send(cascadeFrame(o, step, chain.afterBet, join.level, chain.single, propOf(join.userCode)));
         return;
     }
     {

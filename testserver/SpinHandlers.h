@@ -92,6 +92,9 @@ public:
 
     static std::shared_ptr<SpinHandlers> install(Server& server);
     // The prop a player has in use (-1: none); asked on every free-spin award.
+    // While a prop is on, results carry "propType" and "propNewNum": type 2 (the
+    // jackpot chance) with symbols 4000 on the reels, type 1 (experience) in
+    // each cascade answer.
     void setPropInUse(std::function<int(const std::string& userCode)> inUse);
 
     void push(Result result);
@@ -122,6 +125,7 @@ public:
     int cascadeRequests() const;
 
 private:
+    int propOf(const std::string& userCode) const;
     void tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win);
     struct Chain {
         long long afterBet = 0;

@@ -2,6 +2,7 @@
 // own clients over loopback.
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -565,6 +566,48 @@ TEST_F(TestServer, CascadeAnswersLeaveTheGridThePopOrTheShiftMakes) {
     }
 }
 
+// While a prop is on, results name it: the jackpot chance only with symbols
+// 4000 on the reels, the experience in every cascade answer.
+TEST_F(TestServer, ResultsCarryThePropInUse) {
+    using Kind = testserver::SpinHandlers::Result::Kind;
+    auto spins = testserver::SpinHandlers::install(server);
+    std::atomic<int> prop{2};
+    spins->setPropInUse([&](const std::string&) { return prop.load(); });
+    auto propOf = [](const rapidjson::Document& d) -> std::pair<int, long long> {
+        const rapidjson::Value& p = d["param"];
+        if (!p.HasMember("propType")) return {-1, 0};
+        return {p["propType"].GetInt(), p["propNewNum"].GetInt64()};
+    };
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u60", "0");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    server.setBalance("u60", 100000);
+    for (Kind k : {Kind::Lanterns, Kind::Loss}) {
+        spins->push({k});
+        ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == (k == Kind::Loss ? 3u : 2u); }));
+    }
+    EXPECT_EQ(propOf(parse(log.messages[1])), std::make_pair(2, testserver::SpinHandlers::kJackpot));
+    EXPECT_EQ(propOf(parse(log.messages[2])).first, -1);
+
+    prop = 1;
+    SocketLog chain;
+    engine::WebSocket* cascade = join(chain, "u61", "0", "", "9");
+    ASSERT_TRUE(pumpUntil([&] { return chain.messages.size() == 1; }));
+    server.setBalance("u61", 100000);
+    spins->push({Kind::Cascade, "", false, 2});
+    cascade->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+    ASSERT_TRUE(pumpUntil([&] { return chain.messages.size() == 2; }));
+    cascade->send(R"({"WebType":"gameCalculation","lineNum":25,"betNum":100})");
+    ASSERT_TRUE(pumpUntil([&] { return chain.messages.size() == 3; }));
+    for (size_t i : {1u, 2u}) {
+        const rapidjson::Document d = parse(chain.messages[i]);
+        EXPECT_STREQ(d["WebType"].GetString(), "gameCalculation");
+        EXPECT_EQ(propOf(d).first, 1) << i;
+        EXPECT_GT(propOf(d).second, 0) << i;
+    }
+}
+
 TEST_F(TestServer, ThemeResultsAndTheirFaults) {
     using Result = testserver::SpinHandlers::Result;
     using Kind = Result::Kind;
@@ -574,7 +617,7 @@ TEST_F(TestServer, ThemeResultsAndTheirFaults) {
     ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
     server.setBalance("u50", 100000);
     std::vector<Result> script;
-    for (int i = 0; i < 6; ++i) script.emplace_back(Kind::Lanterns);  // 2, 4, ..., 10, then 2 again
+    for (int i = 0; i < 6; ++i) script.emplace_back(Kind::Lanterns);  // 9, 11, then from 0 again
     for (Kind k : {Kind::Wilds, Kind::BigCard, Kind::Puzzle, Kind::Loss}) script.emplace_back(k);
     for (Kind k : {Kind::Lanterns, Kind::Wilds, Kind::BigCard, Kind::Puzzle}) {
         script.emplace_back(k);
