@@ -105,8 +105,9 @@ TEST_F(SlotMenuTest, TheMenuButtonOpensTheLevelsMenuOrThePopOutWhoseButtonsLeadO
     EXPECT_EQ(made[Screen::Menu_layer][0]->getParent(), slot);
     EXPECT_EQ(made[Screen::Menu_layer][0]->getLocalZOrder(), Slot::kMenuZ);
     EXPECT_EQ(slot->getChildByName(Slot::kMenuName), nullptr);
-    root->removeAllChildren();
+    root->showScreen(nullptr, GameScene::ModeLevelLoader, true);
     runFrames(2);
+    newSocketTransport();
 
     // Level 3 has none: the pop-out under the button with exit, help and setting.
     ZQMData::getInstance()->setCurrentLevels(3, ZQMData::Multi);
