@@ -200,20 +200,22 @@ CascadeStep popStep(const std::vector<int>& grid, const std::vector<int>& cells)
 }
 
 // Shift: every column moves right; column 4 wraps into column 0 with new codes.
-CascadeStep shiftStep(const std::vector<int>& grid) {
+// The faulty form names column 3 in "newView" instead.
+CascadeStep shiftStep(const std::vector<int>& grid, bool wrongColumn = false) {
     CascadeStep step{grid, {}};
     for (int r = 0; r < 4; ++r) {
         for (int c = 1; c < 5; ++c) step.after[r * 5 + c] = grid[r * 5 + c - 1];
         const int code = other(grid[r * 5 + 4]);
         step.after[r * 5] = code;
-        step.newView.emplace_back(r * 5, code);
+        step.newView.emplace_back(r * 5 + (wrongColumn ? 3 : 0), code);
     }
     return step;
 }
 
-// One answer of a chain: this grid and its win, and the symbols its animation brings.
-// The experience prop's gain of one cascade answer, and the amount the jackpot-chance prop names.
+// The experience prop's gain in one cascade answer.
 constexpr int kExperienceGain = 10;
+
+// One answer of a chain: this grid and its win, and the symbols its animation brings.
 
 std::string cascadeFrame(const Outcome& o, const CascadeStep& step, long long totalMoney, const std::string& level,
                          bool single, int prop) {
@@ -421,7 +423,8 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         chain.lines = lines;
         chain.single = single;
         chain.shift = shiftLevel;
-        const CascadeStep step = shiftLevel ? shiftStep(o.view) : popStep(o.view, o.winCells);
+        chain.wrongColumn = result.kind == Kind::Cascade && result.fault;
+        const CascadeStep step = shiftLevel ? shiftStep(o.view, chain.wrongColumn) : popStep(o.view, o.winCells);
         chain.grid = step.after;
         chain.bonusCount = result.kind == Kind::BonusChain ? result.bonusCount : 0;
         {
@@ -612,7 +615,7 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
         // The reels as the last animation left them, winning on line 1 again.
         Outcome o = draw(Kind::ThreeCells, rng, total, 20);
         o.view = chain.grid;
-        const CascadeStep step = chain.shift ? shiftStep(o.view) : popStep(o.view, o.winCells);
+        const CascadeStep step = chain.shift ? shiftStep(o.view, chain.wrongColumn) : popStep(o.view, o.winCells);
         {
             std::lock_guard<std::mutex> g(mutex_);
             Chain& c = chains_[peer.id()];

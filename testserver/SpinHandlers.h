@@ -32,7 +32,8 @@ public:
             BigWin,       // at least 5 x the total bet
             FiveOfAKind,  // cells 5..9
             FreeSpins,    // an award of 3 free spins; they follow counting down
-            Cascade,      // a winning chain of `steps` "gameCalculation" answers (cascade levels)
+            Cascade,      // a winning chain of `steps` "gameCalculation" answers (cascade levels;
+                          // fault: in a shift level "newView" names column 3)
             Silence,      // no answer
             Close,        // the server closes the socket
             NotJson,
@@ -134,6 +135,7 @@ private:
         long long bet = 0, lines = 0;
         bool single = false;
         bool shift = false;
+        bool wrongColumn = false;
         std::vector<int> grid;  // the reels after the last answer's animation
         int bonusCount = 0;
     };

@@ -78,8 +78,13 @@ TEST_F(ThemeE2E, NormalRollsTheJackpotUnderTheMultiplierPropAndMarksTheJackpotCh
     EXPECT_NE(label->getParent()->getChildByName(Slot::kJackpotPropEffect), nullptr);
     EXPECT_GT(shown(), static_cast<long long>(pool) * 3 * 9 / 10 - 1);
     EXPECT_LE(shown(), static_cast<long long>(pool) * 3);
+    // A push without "param" changes nothing; "propState" as a text still reads as the number.
+    using Fault = testserver::PropHandlers::PushFault;
+    server.sendToSockets({testserver::PropHandlers::propState(2, Fault::NoParam)});
+    runFrames(5);
+    EXPECT_EQ(slot->getPropIcon()->getCurrentPropType(), 4);
     // The jackpot-chance prop: each symbol 4000 of the next result gets its marker.
-    server.sendToSockets({testserver::PropHandlers::propState(2)});
+    server.sendToSockets({testserver::PropHandlers::propState(2, Fault::StateAsText)});
     ASSERT_TRUE(pumpUntil([&] { return slot->getPropIcon()->getCurrentPropType() == 2; }));
     spin(slot, Kind::Lanterns);
     for (int p : {2, 7})
@@ -243,6 +248,15 @@ TEST_F(ThemeE2E, EveryThemeOfTheLevelTablePlaysItsOwnWay) {
     EXPECT_GE(volleys, 1);
     EXPECT_TRUE(atRows(slot));
     ZQNotification::removeAll(probe.get());
+    // A chain whose "newView" names column 3 still shifts to its end.
+    SpinHandlers::Result wrong(Kind::Cascade, "", false, 2);
+    wrong.fault = true;
+    spins->push(wrong);
+    InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(slot, "btn_start")));
+    runFrames(2);
+    ASSERT_TRUE(pumpUntil([&] { return atRest(slot); }, 10));
+    advance(1);
+    EXPECT_TRUE(atRows(slot));
     done(slot);
 
     // "GWTW": free spins bring the background in and take it out when they end.

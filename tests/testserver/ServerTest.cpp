@@ -1,8 +1,8 @@
 // The test server's framework and default handlers, driven through the engine's
 // own clients over loopback.
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -606,6 +606,33 @@ TEST_F(TestServer, ResultsCarryThePropInUse) {
         EXPECT_EQ(propOf(d).first, 1) << i;
         EXPECT_GT(propOf(d).second, 0) << i;
     }
+}
+
+// The faulty shift chain names column 3 for the refilled nodes; the prop
+// push's faulty forms lack "param" or carry "propState" as a text.
+TEST_F(TestServer, AShiftChainsFaultAndThePropPushsFaults) {
+    using Kind = testserver::SpinHandlers::Result::Kind;
+    auto spins = testserver::SpinHandlers::install(server);
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u62", "0", "", "13");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    server.setBalance("u62", 100000);
+    testserver::SpinHandlers::Result r(Kind::Cascade, "", false, 2);
+    r.fault = true;
+    spins->push(r);
+    ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 2; }));
+    std::vector<int> points;
+    for (const auto& n : parse(log.messages[1])["param"]["newView"].GetArray()) points.push_back(n["Point"].GetInt());
+    EXPECT_EQ(points, (std::vector<int>{3, 8, 13, 18}));
+
+    using Fault = testserver::PropHandlers::PushFault;
+    const rapidjson::Document bare = parse(testserver::PropHandlers::propState(2, Fault::NoParam));
+    EXPECT_STREQ(bare["WebType"].GetString(), "effects_PropState");
+    EXPECT_FALSE(bare.HasMember("param"));
+    const rapidjson::Document text = parse(testserver::PropHandlers::propState(2, Fault::StateAsText));
+    EXPECT_STREQ(text["param"]["propState"].GetString(), "1");
+    EXPECT_EQ(text["param"]["propType"].GetInt(), 2);
 }
 
 TEST_F(TestServer, ThemeResultsAndTheirFaults) {
