@@ -623,7 +623,8 @@ TEST_F(TestServer, AShiftChainsFaultAndThePropPushsFaults) {
     ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
     ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 2; }));
     std::vector<int> points;
-    for (const auto& n : parse(log.messages[1])["param"]["newView"].GetArray()) points.push_back(n["Point"].GetInt());
+    const rapidjson::Document first = parse(log.messages[1]);
+    for (const auto& n : first["param"]["newView"].GetArray()) points.push_back(n["Point"].GetInt());
     EXPECT_EQ(points, (std::vector<int>{3, 8, 13, 18}));
 
     using Fault = testserver::PropHandlers::PushFault;
