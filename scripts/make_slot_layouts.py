@@ -4,6 +4,7 @@
 assets/LevelDownload/Download_level.csb: the joining screen.
 assets/<theme folder>/SlotTable.csb: one table per theme folder, with the node
 names the table looks up and a short entry timeline.
+assets/LevelEgypt/cardmap_open.csb: the treasure map's button, pulsing over 91 frames.
 Usage: make_slot_layouts.py [assets folder]
 """
 import json
@@ -204,9 +205,18 @@ def write(path, doc):
         f.write("\n")
 
 
+def map_button():
+    pulse = {"node": "cardmap_open", "property": "scale",
+             "keys": [{"frame": 0, "value": 1}, {"frame": 45, "value": 1.08}, {"frame": 90, "value": 1}]}
+    return {"root": {"type": "node", "name": "cardmap_open_node", "size": [720, 1280], "children": [
+        button("cardmap_open", [640, 1040], "SlotTable/btn_menu.png")]},
+        "timeline": {"duration": 91, "tracks": [pulse]}}
+
+
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     write(os.path.join(assets, "LevelDownload", "Download_level.csb"), download())
+    write(os.path.join(assets, "LevelEgypt", "cardmap_open.csb"), map_button())
     for folder in THEMES:
         write(os.path.join(assets, folder, "SlotTable.csb"), table(folder))
 

@@ -195,4 +195,11 @@ std::string PropHandlers::propState(int type) {
     return reply("effects_PropState", "0001", "", &param);
 }
 
+std::string PropHandlers::propState(int type, PushFault fault) {
+    if (fault == PushFault::NoParam) return reply("effects_PropState", "0001", "", nullptr);
+    const std::string param =
+        R"({"propState":")" + std::to_string(type < 0 ? 0 : 1) + R"(","propType":)" + std::to_string(type) + "}";
+    return reply("effects_PropState", "0001", "", &param);
+}
+
 } // namespace testserver

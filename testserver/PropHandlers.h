@@ -47,6 +47,9 @@ public:
     // ended ({"propState":0}). A successful "OpenProp" is followed by it; tests
     // send it on demand through Server::sendToSockets.
     static std::string propState(int type);
+    // Its faulty forms: no "param", or "propState" as a text.
+    enum class PushFault { NoParam, StateAsText };
+    static std::string propState(int type, PushFault fault);
     // Frames received, as compact JSON, in order.
     std::vector<std::string> frames() const;
 

@@ -1,4 +1,5 @@
 #include "testserver/SlotRoom.h"
+#include "testserver/SpinHandlers.h"
 
 #include <algorithm>
 #include <functional>
@@ -401,9 +402,9 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
         // The themes' own values: the "dragon" lantern meter (level 5), the "egypt" map (level 6).
         if (!single && level == 5) {
             w.Key("loongjackpotNum");
-            w.Int(7);
+            w.Int(SpinHandlers::kLanternStart);
             w.Key("loongjackpotNumMax");
-            w.Int(10);
+            w.Int(SpinHandlers::kLanternMax);
         }
         const CardProgress::State state = cards ? cards->get(join.userCode, join.level) : CardProgress::State{};
         if (!single && level == 6) {

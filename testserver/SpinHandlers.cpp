@@ -200,24 +200,35 @@ CascadeStep popStep(const std::vector<int>& grid, const std::vector<int>& cells)
 }
 
 // Shift: every column moves right; column 4 wraps into column 0 with new codes.
-CascadeStep shiftStep(const std::vector<int>& grid) {
+// The faulty form names column 3 in "newView" instead.
+CascadeStep shiftStep(const std::vector<int>& grid, bool wrongColumn = false) {
     CascadeStep step{grid, {}};
     for (int r = 0; r < 4; ++r) {
         for (int c = 1; c < 5; ++c) step.after[r * 5 + c] = grid[r * 5 + c - 1];
         const int code = other(grid[r * 5 + 4]);
         step.after[r * 5] = code;
-        step.newView.emplace_back(r * 5, code);
+        step.newView.emplace_back(r * 5 + (wrongColumn ? 3 : 0), code);
     }
     return step;
 }
 
+// The experience prop's gain in one cascade answer.
+constexpr int kExperienceGain = 10;
+
 // One answer of a chain: this grid and its win, and the symbols its animation brings.
+
 std::string cascadeFrame(const Outcome& o, const CascadeStep& step, long long totalMoney, const std::string& level,
-                         bool single) {
+                         bool single, int prop) {
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
     writeCommon(w, o, totalMoney, poolOf(level));
+    if (prop == 1) {
+        w.Key("propType");
+        w.Int(1);
+        w.Key("propNewNum");
+        w.Int(kExperienceGain);
+    }
     w.Key("newView");
     w.StartArray();
     for (const auto& [p, code] : step.newView) {
@@ -275,6 +286,15 @@ void SpinHandlers::setShiftLevels(std::set<std::string> levels) {
 void SpinHandlers::setPropInUse(std::function<int(const std::string& userCode)> inUse) {
     std::lock_guard<std::mutex> lock(mutex_);
     propInUse_ = std::move(inUse);
+}
+
+int SpinHandlers::propOf(const std::string& userCode) const {
+    std::function<int(const std::string&)> inUse;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        inUse = propInUse_;
+    }
+    return inUse ? inUse(userCode) : -1;
 }
 
 void SpinHandlers::setChipsBonus(std::function<bool(const std::string&)> inUse) {
@@ -497,14 +517,15 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         chain.lines = lines;
         chain.single = single;
         chain.shift = shiftLevel;
-        const CascadeStep step = shiftLevel ? shiftStep(o.view) : popStep(o.view, o.winCells);
+        chain.wrongColumn = result.kind == Kind::Cascade && result.fault;
+        const CascadeStep step = shiftLevel ? shiftStep(o.view, chain.wrongColumn) : popStep(o.view, o.winCells);
         chain.grid = step.after;
         chain.bonusCount = result.kind == Kind::BonusChain ? result.bonusCount : 0;
         {
             std::lock_guard<std::mutex> g(mutex_);
             chains_[peer.id()] = chain;
         }
-        peer.send(cascadeFrame(o, step, balance, join.level, single));
+        peer.send(cascadeFrame(o, step, balance, join.level, single, prop));
         return;
     }
 
@@ -607,7 +628,15 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         w.Key("propNewNum");
         w.Int64(o.win * 2);
     }
-    if (propNewNum > 0 && !propWin) {  // one prop in use at a time
+    // The jackpot-chance prop names its amount while symbols 4000 are on the reels.
+    const bool chance = prop == 2 && std::find(o.view.begin(), o.view.begin() + 15, 4000) != o.view.begin() + 15;
+    if (chance && !propWin) {
+        w.Key("propType");
+        w.Int(2);
+        w.Key("propNewNum");
+        w.Int64(kJackpot);
+    }
+    if (propNewNum > 0 && !propWin && !chance) {  // one prop in use at a time
         w.Key("propType");
         w.Int(kFreeSpinProp);
         w.Key("propNewNum");
@@ -653,11 +682,12 @@ void SpinHandlers::writeTheme(rapidjson::Writer<rapidjson::StringBuffer>& w, con
     };
     switch (result.kind) {
     case Kind::Lanterns: {
-        const int max = result.fault ? 0 : 10;
+        const int max = result.fault ? 0 : kLanternMax;
         int value;
         {
             std::lock_guard<std::mutex> g(mutex_);
-            int& meter = lanterns_[userCode];
+            // The meter the room state showed at the join.
+            int& meter = lanterns_.emplace(userCode, kLanternStart).first->second;
             if (max > 0 && meter >= max) meter = 0;  // full last time: from 0 again
             for (int p = 0; p < 15; ++p) meter += view[p] == 4000 ? 1 : 0;
             value = meter;
@@ -716,7 +746,7 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
         // The reels as the last animation left them, winning on line 1 again.
         Outcome o = draw(Kind::ThreeCells, rng, total, 20);
         o.view = chain.grid;
-        const CascadeStep step = chain.shift ? shiftStep(o.view) : popStep(o.view, o.winCells);
+        const CascadeStep step = chain.shift ? shiftStep(o.view, chain.wrongColumn) : popStep(o.view, o.winCells);
         {
             std::lock_guard<std::mutex> g(mutex_);
             Chain& c = chains_[peer.id()];
@@ -724,7 +754,7 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
             --c.stepsLeft;
             c.grid = step.after;
         }
-        peer.send(cascadeFrame(o, step, chain.afterBet, join.level, chain.single));
+        peer.send(cascadeFrame(o, step, chain.afterBet, join.level, chain.single, propOf(join.userCode)));
         return;
     }
     {

@@ -33,7 +33,8 @@ public:
             BigWin,       // at least 5 x the total bet
             FiveOfAKind,  // cells 5..9
             FreeSpins,    // an award of 3 free spins; they follow counting down
-            Cascade,      // a winning chain of `steps` "gameCalculation" answers (cascade levels)
+            Cascade,      // a winning chain of `steps` "gameCalculation" answers (cascade levels;
+                          // fault: in a shift level "newView" names column 3)
             Silence,      // no answer
             Close,        // the server closes the socket
             NotJson,
@@ -100,9 +101,14 @@ public:
     static constexpr long long kJackpot = 2500000;
     static constexpr long long kPoolSeed = 1000000;  // the pool after a jackpot
     static constexpr int kFreeSpinProp = 5;          // while in use, awards are doubled
+    static constexpr int kLanternStart = 7;          // a player's lantern meter before the first lantern
+    static constexpr int kLanternMax = 10;
 
     static std::shared_ptr<SpinHandlers> install(Server& server);
     // The prop a player has in use (-1: none); asked on every free-spin award.
+    // While a prop is on, results carry "propType" and "propNewNum": type 2 (the
+    // jackpot chance) with symbols 4000 on the reels, type 1 (experience) in
+    // each cascade answer.
     void setPropInUse(std::function<int(const std::string& userCode)> inUse);
     // The store the collection results change (the room reads the same one).
     void setCardProgress(std::shared_ptr<CardProgress> progress);
@@ -135,6 +141,7 @@ public:
     int cascadeRequests() const;
 
 private:
+    int propOf(const std::string& userCode) const;
     void tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win);
     struct Chain {
         long long afterBet = 0;
@@ -143,6 +150,7 @@ private:
         long long bet = 0, lines = 0;
         bool single = false;
         bool shift = false;
+        bool wrongColumn = false;
         std::vector<int> grid;  // the reels after the last answer's animation
         int bonusCount = 0;
     };

@@ -95,6 +95,7 @@ bool Slot::init(int level, const rapidjson::Value& reply, ZQMData::LevelType typ
     ZQNotification::add(this, &Slot::MSG_SETFREE, "N_SETFREE");
     ZQNotification::add(this, &Slot::MSG_ShowUserEffect, "N_SLOTUSEREFFECT");
     addSeatObservers();
+    addMenuObservers();
     ZQNotification::add(this, &Slot::MSG_ShowFruit, "N_TOFURIT");
 
     auto& frames = engine::SpriteFrameCache::instance();
@@ -243,7 +244,7 @@ void Slot::LoadRes() {
     lines_ = maxLines_;
     updateBetLabels();
 
-    // "btn_menu_btn" gets its handler with the in-level menu.
+    loadMenu();
     loadJackpotLabel();
     startButton_ = widgetIn(root_, "btn_start");
     stopButton_ = widgetIn(root_, "btn_stop");
@@ -268,7 +269,7 @@ void Slot::LoadRes() {
     ZQNotification::post("N_Experience");
 
     setStopBtnAuto(true);
-    // Table chat in "pel_notice": a seam.
+    loadChat();
     if (ownSeat_ && ZQMData::getInstance()->vipLevel != "0") ownSeat_->showVIPeffect();
 
     if (spin_.freeCount > 0) {
@@ -276,7 +277,7 @@ void Slot::LoadRes() {
         ZQNotification::post("N_SLOTFINISHCALLBACK");
     }
     loadLantern();
-    // Treasure-map button ("egypt"): with the treasure map.
+    loadMapButton();
 }
 
 void Slot::setLabelNub(engine::Node* label, int value, int mode) {

@@ -38,18 +38,11 @@ class LoadingBar;
 // Open seams (each filled by the class or step named; nothing stands in):
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them)
-//   SlotScreens  the popups of the seats, the wall and its queues (its list)
-//   "N_Experience"    the experience prop's flight to the own seat
+//   SlotScreens  the popups of the seats, the wall and its queues, and the
+//                screens the menu and the notifications open; InviteFriends,
+//                ChatPanel, Act_Winner and Act_Winner_Lose give null, logged once
 //   Level_vip_act
-//   "btn_menu_btn"    no handler yet (SlotScreens gives Menu_layer)
-//   treasure map (the "egypt" button, "TypePuzzle"'s flight), table chat
-//   free-spin award effects at "TypeFinish" (the lights, the own seat's free
-//                effect); "N_TOSETTING" (SlotScreens gives ZQSetting), "N_TOHELP",
-//                "N_INVITEFRIENDS";
-//                ShowActivityWin/Lose
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
-//   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
-//                the "fruit" step goes on
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
@@ -62,8 +55,12 @@ class LoadingBar;
 // on "Pel_user") with its reward popup (single_collect; SlotCards.cpp),
 // the own panel ("N_SLOTSHOWSELFDETAIL": UserInfo_Main at kSelfDetailZ through
 // SlotScreens, and the "PromptedToChange" step's dialog that opens it),
-// the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
-// prop icon (PropIcon on "pel_self", the props list's opener; SlotProps.cpp),
+// the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll, the
+// prop icon (PropIcon on "pel_self", the props list's opener), the experience
+// prop's flights and the "egypt" treasure map's button and won piece
+// (SlotProps.cpp), the menu ("btn_menu_btn"), the table chat on "pel_notice",
+// settings, help, invitations and the activity results (SlotMenu.cpp), the
+// free-spin award effects, the bonus lines' highlight (SlotBonus.cpp),
 // the offers (Act_Props_Buy at tag 135, the limited package and the
 // out-of-chips offer: Moneyless at tags 178 and 177, all at z 8; SlotSpin.cpp),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
@@ -72,9 +69,8 @@ class LoadingBar;
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
 // "N_SHOWCARDWINARRAY", "N_TOFURIT", the seat's "N_SETMONEY", "N_SETNAME",
 // "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE", "N_SLOTSHOWSELFDETAIL",
-// and "N_JACKPOT", "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE", "N_SETFREE",
-// "N_SLOTUSEREFFECT";
-// the others arrive with their handlers.
+// "N_JACKPOT", "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE", "N_SETFREE",
+// "N_SLOTUSEREFFECT", "N_TOSETTING", "N_TOHELP", "N_INVITEFRIENDS".
 class Slot : public ZQLayer, public AlertDelegate, public wsDelegate {
 public:
     static constexpr int kLinePreviewTag = 24;
@@ -187,6 +183,30 @@ public:
     static constexpr int kBonusGameZ = 8;
     void showBonusGame();
     void MSG_ShowFruit(engine::Ref* object);
+    // The bonus lines' highlight; "romanholiday", "Pirates" and "GWTW" end the
+    // step after the last line's, the others fly the bonus symbols, whose
+    // first arrival posts "N_TOFURIT".
+    void ForeachBounsWin();
+    // Tests drive the highlight with lines the queue has not emptied.
+    void setBonusLines(std::vector<TextLine> lines) { spin_.bonusLines = std::move(lines); }
+
+    // The menu and the screens the table's notifications open (SlotMenu.cpp),
+    // each through SlotScreens; a null screen adds nothing.
+    static constexpr int kMenuZ = 7;
+    static constexpr int kSettingZ = 10;
+    static constexpr int kHelpZ = 7;
+    static constexpr int kInviteTag = 185;
+    static constexpr int kInviteZ = 7;
+    static constexpr int kActivityZ = 7;
+    static constexpr const char* kMenuName = "suspMenu";
+    void Menuclick(engine::Ref* sender, engine::Widget::TouchEventType type);
+    void MenuBtnClick(engine::Ref* sender);
+    void MSG_ToSetting(engine::Ref* object);
+    void MSG_ToHelp(engine::Ref* object);
+    void MSG_ShowInviteFriends(engine::Ref* object);
+    // Outside the queue: with a popup tagged kQueuePopupTag up they show nothing.
+    void ShowActivityWin(int a, int b, int c, int d);
+    void ShowActivityLose(int a, int b);
 
     // The win lines (SlotLines.cpp).
     // Draws a win line on the payline layer; nothing before the layer exists
@@ -212,6 +232,17 @@ public:
     // Where the prop flights start (world): the prop icon's centre.
     engine::Vec2 propStart() const;
     const JackpotRoll& getJackpotRoll() const { return jackpotRoll_; }
+    // The experience prop's two flights to the own seat, which shows the new
+    // experience when they land.
+    static constexpr const char* kExperienceFlight = "particle_exper";
+    static constexpr int kExperienceFlightZ = 5;
+    void ShowPropExp();
+    // The "egypt" treasure map: the button (Multi levels) and a won piece's flight.
+    static constexpr int kMapButtonZ = 2;
+    static constexpr int kMapZ = 5;
+    static constexpr int kMapTag = 1190;
+    static constexpr int kPuzzleFlightZ = 5;
+    engine::Node* getMapButton() const { return mapButton_; }
 
     // The themes' mechanics (SlotTheme.cpp).
     static constexpr int kWildLayerTag = 187;
@@ -330,6 +361,17 @@ private:
     void loadPropIcon();
     int jackpotFactor() const;
     void showPropsJackpot();
+    void loadMapButton();
+    void MapTouchEvent(engine::Ref* sender, engine::Widget::TouchEventType type);
+    void showMap(int opened, const engine::Vec2& anchor);
+    void showPuzzle();
+    // SlotMenu.cpp
+    void loadMenu();
+    void loadChat();
+    void addMenuObservers();
+    void showActivity(bool win, const std::vector<int>& values);
+    // SlotEffects.cpp: the lights (after the blood tooth in "vampire") and the own seat's free effect.
+    void awardFreeSpins();
     // SlotTheme.cpp
     engine::Node* wildLayer(bool make);
     void wildsOn();
@@ -396,6 +438,9 @@ private:
     engine::Node* lanternRule_ = nullptr;
     bool freeEffectOn_ = false;
     cs_select_panel* cardPanel_ = nullptr;
+    engine::Node* mapButton_ = nullptr;      // "cardmap_open" of "LevelEgypt/cardmap_open.csb"
+    // The experience pair the own seat last showed.
+    std::string experienceShown_, experienceFullShown_;
 
     bool spinButtonEnabled_ = true;
     bool stopButtonEnabled_ = true;

@@ -2,10 +2,12 @@
 // the win counter, where the prop's flights start, and the mega-win
 // announcement's place on the table.
 #include "engine/core/Director.h"
+#include "game/framework/JsonData.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/net/ReplyRead.h"
 #include "game/slot/PropIcon.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotUserPel.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/ZQBreakSingle.h"
 
@@ -72,4 +74,19 @@ void Slot::showFreeLabels(bool freeSpinsLeft) {
     if (!winCounter_) return;
     if (freeSpinsLeft) winCounter_->setFreeLabel(std::to_string(spin_.freeCount));
     else winCounter_->RemoveFreeRunLbl(SlotFunction::seekNodeByName(root_, "pel_light"));
+}
+
+void Slot::awardFreeSpins() {
+    if (winCounter_) {
+        engine::Node* row = SlotFunction::seekNodeByName(root_, "pel_light");
+        engine::RefPtr<engine::Node> lights(row);
+        if (theme() == JsonData::LevelType_vampire) {
+            // The counter is the table's child: the bite's end cannot outlive it.
+            ZQAnimation* fx = winCounter_;
+            fx->showBloodTooth([fx, lights] { fx->ShowLightEj(lights.get()); });
+        } else {
+            winCounter_->ShowLightEj(row);
+        }
+    }
+    if (ownSeat_) ownSeat_->showFreeEffect();
 }

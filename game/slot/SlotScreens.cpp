@@ -54,10 +54,14 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::BonusGame: return "BonusGame";
     case Screen::Bonus_select_hero: return "Bonus_select_hero";
     case Screen::LanternGame: return "LanternGame";
+    case Screen::InviteFriends: return "InviteFriends";
+    case Screen::ChatPanel: return "ChatPanel";
     case Screen::Menu_layer: return "Menu_layer";
     case Screen::ZQSetting: return "ZQSetting";
-    case Screen::cardMap: return "cardMap";
     case Screen::csGameHelp: return "csGameHelp";
+    case Screen::cardMap: return "cardMap";
+    case Screen::Act_Winner: return "Act_Winner";
+    case Screen::Act_Winner_Lose: return "Act_Winner_Lose";
     }
     return "?";
 }
@@ -112,8 +116,9 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         return ::cardMap::create(n(0), n(1), n(2) != 0, n(3) != 0, n(4));
     }
     case Screen::csGameHelp: {
-        const int type = args.numbers.empty() ? ZQMData::Multi : args.numbers[0];
-        return ::csGameHelp::create(args.number, static_cast<ZQMData::LevelType>(type));
+        const int level = args.numbers.empty() ? 0 : args.numbers[0];
+        const int type = args.numbers.size() > 1 ? args.numbers[1] : ZQMData::Multi;
+        return ::csGameHelp::create(level, static_cast<ZQMData::LevelType>(type));
     }
     default: {
         const std::string name = className(screen);

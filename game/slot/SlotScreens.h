@@ -30,11 +30,17 @@ public:
         BonusGame,          // "Pirates"
         Bonus_select_hero,  // "GWTW"
         LanternGame,        // "dragon", from the "fruit" step; texts: spins, bet
-        Menu_layer,         // "btn_menu_btn" on levels with a "Menu"
-        ZQSetting,          // "N_TOSETTING"
-        // numbers: map number, pieces, new piece (0/1), complete (0/1), coins
-        cardMap,
-        csGameHelp,         // number = level, numbers[0] = level type
+        // The table's menu and the screens its notifications open.
+        InviteFriends,      // the invitation panel
+        ChatPanel,          // the table chat, sized by `size`; it loads its list into `host`
+                            // (z 7, at (0, 1280), anchor top-left: ChatPanel::onLoadListNeed)
+        Menu_layer,         // the level's own menu
+        ZQSetting,          // number = 0
+        csGameHelp,         // numbers: level, level type
+        cardMap,            // the treasure map; numbers: level, pieces, opened by a win (1) or the
+                            // button (0), full (1/0), money
+        Act_Winner,         // numbers: the four values of the activity's end
+        Act_Winner_Lose,    // numbers: the two values
     };
 
     struct Args {
@@ -45,6 +51,8 @@ public:
         std::vector<std::string> texts;
         std::vector<int> numbers;
         std::function<void()> callback;  // DailyTaskTips: opens the task list
+        engine::Node* host = nullptr;    // ChatPanel: the table
+        float width = 0, height = 0;     // ChatPanel, cardMap: the size to take
     };
     using Factory = std::function<engine::Node*(const Args&)>;
 

@@ -120,14 +120,6 @@ void Slot::MSG_SETHEAD(engine::Ref*) {
     if (ownSeat_) ownSeat_->setHeadCode(ZQMData::getInstance()->headCode);
 }
 
-void Slot::MSG_setExperience(engine::Ref*) {
-    // The experience-prop flight comes with the props on the table.
-    ZQMData* data = ZQMData::getInstance();
-    if (ownSeat_)
-        ownSeat_->setExperience(static_cast<float>(asNumber(data->experienceNeeded)),
-                                static_cast<float>(asNumber(data->experience)));
-}
-
 void Slot::MSG_ShowLaisee(engine::Ref* object) {
     auto* text = dynamic_cast<engine::BoxedString*>(object);
     if (!text || text->getValue().empty() || getChildByTag(kLaiseeTag)) return;

@@ -15,12 +15,11 @@
 // ("N_SLOTSHOWSELFDETAIL" with true, SlotSeats.cpp), whose close ends the step.
 // The offers: "TypePropsBuyTip" (Act_Props_Buy, tag 135) and "specaloffers"
 // (the limited package, Moneyless kind 1, tag 178) end by their popup's close.
+// "TypePuzzle" flies the won map piece and opens the map (SlotProps.cpp).
 // Steps whose effects belong to features not built yet do their bookkeeping
-// (flags, sums, lists) and continue through continueQueue(): the treasure map
-// ("TypePuzzle"), red envelopes,
+// (flags, sums, lists) and continue through continueQueue(): red envelopes,
 // feedback, free-spin total and share popups, and "TypeSingleCardAllGet" (the
-// single-player level map); "TypeFinish" leaves out the free-spin award effects.
-// "levelup" and the card-panel steps are in SlotCards.cpp.
+// single-player level map). "levelup" and the card-panel steps are in SlotCards.cpp.
 // "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -259,6 +258,9 @@ void Slot::onSpinAnswer(const std::string& type, rapidjson::Document& document) 
     }
     case SpinState::Answer::Failed: FrashAttribute(); break;
     case SpinState::Answer::Cascade:
+        // The experience prop's gain in a cascade answer flies even without a new experience pair.
+        if (!fx.experienceFull && spin_.propResults.count(1) && propIcon_ && propIcon_->getCurrentPropType() == 1)
+            ShowPropExp();
         if (fx.runEndMoney) endMoney();
         if (fx.stopReels) FrashAttribute();
         else if (fx.startQueue) ShowAnimat();
@@ -380,7 +382,7 @@ void Slot::runStep(const std::string& step) {
         auto it = s.propResults.find(5);
         if (it != s.propResults.end()) s.currentFree = it->second;
     } else if (step == "TypePuzzle") {
-        s.puzzlePoint = -1;
+        return showPuzzle();
     } else if (step == "TypefreeSpinGetMoney") {
         setBtnFreeCount("0");
         s.freeSpinGetMoney = 0;
@@ -446,7 +448,7 @@ void Slot::typeFinish() {
         }
     } else {
         if (s.freeCount > 0) {
-            // The award effects (the lights, the own seat's free effect) are not wired yet.
+            if (s.currentFree > 0) awardFreeSpins();
             ShowFreeEffect(true);
             freeMode_ = true;
             setStopBtnAuto(false);

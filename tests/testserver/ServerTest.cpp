@@ -1,5 +1,6 @@
 // The test server's framework and default handlers, driven through the engine's
 // own clients over loopback.
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -565,6 +566,76 @@ TEST_F(TestServer, CascadeAnswersLeaveTheGridThePopOrTheShiftMakes) {
     }
 }
 
+// While a prop is on, results name it: the jackpot chance only with symbols
+// 4000 on the reels, the experience in every cascade answer.
+TEST_F(TestServer, ResultsCarryThePropInUse) {
+    using Kind = testserver::SpinHandlers::Result::Kind;
+    auto spins = testserver::SpinHandlers::install(server);
+    std::atomic<int> prop{2};
+    spins->setPropInUse([&](const std::string&) { return prop.load(); });
+    auto propOf = [](const rapidjson::Document& d) -> std::pair<int, long long> {
+        const rapidjson::Value& p = d["param"];
+        if (!p.HasMember("propType")) return {-1, 0};
+        return {p["propType"].GetInt(), p["propNewNum"].GetInt64()};
+    };
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u60", "0");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    server.setBalance("u60", 100000);
+    for (Kind k : {Kind::Lanterns, Kind::Loss}) {
+        spins->push({k});
+        ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+        ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == (k == Kind::Loss ? 3u : 2u); }));
+    }
+    EXPECT_EQ(propOf(parse(log.messages[1])), std::make_pair(2, testserver::SpinHandlers::kJackpot));
+    EXPECT_EQ(propOf(parse(log.messages[2])).first, -1);
+
+    prop = 1;
+    SocketLog chain;
+    engine::WebSocket* cascade = join(chain, "u61", "0", "", "9");
+    ASSERT_TRUE(pumpUntil([&] { return chain.messages.size() == 1; }));
+    server.setBalance("u61", 100000);
+    spins->push({Kind::Cascade, "", false, 2});
+    cascade->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+    ASSERT_TRUE(pumpUntil([&] { return chain.messages.size() == 2; }));
+    cascade->send(R"({"WebType":"gameCalculation","lineNum":25,"betNum":100})");
+    ASSERT_TRUE(pumpUntil([&] { return chain.messages.size() == 3; }));
+    for (size_t i : {1u, 2u}) {
+        const rapidjson::Document d = parse(chain.messages[i]);
+        EXPECT_STREQ(d["WebType"].GetString(), "gameCalculation");
+        EXPECT_EQ(propOf(d).first, 1) << i;
+        EXPECT_GT(propOf(d).second, 0) << i;
+    }
+}
+
+// The faulty shift chain names column 3 for the refilled nodes; the prop
+// push's faulty forms lack "param" or carry "propState" as a text.
+TEST_F(TestServer, AShiftChainsFaultAndThePropPushsFaults) {
+    using Kind = testserver::SpinHandlers::Result::Kind;
+    auto spins = testserver::SpinHandlers::install(server);
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "u62", "0", "", "13");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
+    server.setBalance("u62", 100000);
+    testserver::SpinHandlers::Result r(Kind::Cascade, "", false, 2);
+    r.fault = true;
+    spins->push(r);
+    ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+    ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 2; }));
+    std::vector<int> points;
+    const rapidjson::Document first = parse(log.messages[1]);
+    for (const auto& n : first["param"]["newView"].GetArray()) points.push_back(n["Point"].GetInt());
+    EXPECT_EQ(points, (std::vector<int>{3, 8, 13, 18}));
+
+    using Fault = testserver::PropHandlers::PushFault;
+    const rapidjson::Document bare = parse(testserver::PropHandlers::propState(2, Fault::NoParam));
+    EXPECT_STREQ(bare["WebType"].GetString(), "effects_PropState");
+    EXPECT_FALSE(bare.HasMember("param"));
+    const rapidjson::Document text = parse(testserver::PropHandlers::propState(2, Fault::StateAsText));
+    EXPECT_STREQ(text["param"]["propState"].GetString(), "1");
+    EXPECT_EQ(text["param"]["propType"].GetInt(), 2);
+}
+
 TEST_F(TestServer, ThemeResultsAndTheirFaults) {
     using Result = testserver::SpinHandlers::Result;
     using Kind = Result::Kind;
@@ -574,7 +645,7 @@ TEST_F(TestServer, ThemeResultsAndTheirFaults) {
     ASSERT_TRUE(pumpUntil([&] { return log.messages.size() == 1; }));
     server.setBalance("u50", 100000);
     std::vector<Result> script;
-    for (int i = 0; i < 6; ++i) script.emplace_back(Kind::Lanterns);  // 2, 4, ..., 10, then 2 again
+    for (int i = 0; i < 6; ++i) script.emplace_back(Kind::Lanterns);  // 9, 11, then from 0 again
     for (Kind k : {Kind::Wilds, Kind::BigCard, Kind::Puzzle, Kind::Loss}) script.emplace_back(k);
     for (Kind k : {Kind::Lanterns, Kind::Wilds, Kind::BigCard, Kind::Puzzle}) {
         script.emplace_back(k);
@@ -592,10 +663,12 @@ TEST_F(TestServer, ThemeResultsAndTheirFaults) {
         v.Accept(w);
         return std::string(b.GetString());
     };
+    // From the room's 7, two a spin; past the maximum it starts from 0 again.
+    const int meter[] = {9, 11, 2, 4, 6, 8};
     for (int i = 0; i < 6; ++i) {
         const rapidjson::Document d = p(i);
         EXPECT_EQ(d["param"]["viewSet"][2]["cardId"].GetInt(), 4000);
-        EXPECT_EQ(d["param"]["loongjackpotNum"].GetInt(), i < 5 ? 2 * (i + 1) : 2) << i;
+        EXPECT_EQ(d["param"]["loongjackpotNum"].GetInt(), meter[i]) << i;
         EXPECT_EQ(d["param"]["loongjackpotNumMax"].GetInt(), 10);
     }
     EXPECT_EQ(text(p(6)["param"]["wildSet"]), R"([{"point":7}])");

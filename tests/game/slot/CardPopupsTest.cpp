@@ -275,7 +275,7 @@ TEST_F(CardPopupsTest, ATouchAfterTheBannerStillCreditsOnceAndANewerMapKeepsTheC
 TEST_F(CardPopupsTest, PayTableLaysOutTheLevelsSymbolsAndClosesByItsButton) {
     ZQMData::getInstance()->setCurrentLevels(2, ZQMData::Multi);
     SlotScreens::Args args;
-    args.number = 2;
+    args.numbers = {2, ZQMData::Multi};
     csGameHelp* help = dynamic_cast<csGameHelp*>(SlotScreens::create(SlotScreens::Screen::csGameHelp, args));
     ASSERT_NE(help, nullptr);
     root->addChild(help, 7);

@@ -5,9 +5,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/widgets/Text.h"
+#include "engine/scene/Layer.h"
 #include "engine/widgets/Widget.h"
 #include "game/framework/ZQNotification.h"
+#include "game/slot/Card.h"
+#include "game/slot/SlotMachine.h"
 #include "game/slot/SlotScreens.h"
+#include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Bonus_select_hero.h"
 #include "game/slot/bonus/JugGame.h"
@@ -145,6 +149,67 @@ TEST_F(SlotBonusTest, AThemesGameComesFromItsSeamAndHoldsTheStep) {
     ZQNotification::post("N_SLOTFINISHCALLBACK");
     advance(0.5);
     EXPECT_EQ(slot->getQueue().current(), "TypeFinish");
+}
+
+// The bonus lines' highlight, driven directly: in "Pirates" (and
+// "romanholiday", "GWTW") two lines end one step, after the last highlight;
+// elsewhere the bonus symbols fly and the first arrival opens the game once.
+TEST_F(SlotBonusTest, ForeachBounsWinEndsOneStepInPiratesAndOpensTheGameOnceElsewhere) {
+    struct Case {
+        const char* theme;
+        int level;
+        int stepEnds, games;
+    };
+    const Case cases[] = {{"Pirates", 13, 1, 0}, {"normal", 1, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        ZQMData::getInstance()->setCurrentLevels(c.level, ZQMData::Multi);
+        slot = table(roomState(), c.level);
+        ASSERT_NE(slot, nullptr);
+        engine::RefPtr<engine::Node> probe(engine::Node::create());
+        int ends = 0, games = 0;
+        ZQNotification::add(probe.get(), [&](engine::Ref*) { ++ends; }, "N_SLOTFINISHCALLBACK");
+        ZQNotification::add(probe.get(), [&](engine::Ref*) { ++games; }, "N_TOFURIT");
+        slot->setBonusLines({TextLine{0, {"1", "8", "13"}}, TextLine{1, {"2", "7"}}});
+        slot->ForeachBounsWin();
+        EXPECT_TRUE(slot->getSpin().bonusLines.empty());
+        advance(6);
+        EXPECT_EQ(ends, c.stepEnds);
+        EXPECT_EQ(games, c.games);
+        ZQNotification::removeAll(probe.get());
+        root->showScreen(nullptr, GameScene::ModeLevelLoader, true);
+        runFrames(2);
+        newSocketTransport();
+    }
+}
+
+// Free spins awarded: "vampire" bites before the lights, the others light at
+// once; only the award lights, not each free spin after it.
+TEST_F(SlotBonusTest, AFreeSpinAwardRunsTheBloodToothBeforeTheLightsOnlyInVampire) {
+    for (int level : {9, 1}) {
+        SCOPED_TRACE(level);
+        ZQMData::getInstance()->setCurrentLevels(level, ZQMData::Multi);
+        slot = table(roomState(), level);
+        ASSERT_NE(slot, nullptr);
+        ZQAnimation* fx = slot->getWinCounter();
+        tapSpin();
+        advance(0.6);
+        answer(gameEnd("0001", R"({"totalMoney":122500,"getMoney":0,"currentFree":3,"freeCount":3,"viewSet":)" +
+                                   view(15, 3) + "}"));
+        // Free mode comes on in "TypeFinish", with the award's effects.
+        for (int i = 0; i < 400 && !slot->isFreeMode(); ++i) runFrames(1);
+        ASSERT_TRUE(slot->isFreeMode());
+        bool biting = false;
+        for (engine::Node* c : fx->getChildren()) biting = biting || dynamic_cast<engine::LayerColor*>(c) != nullptr;
+        EXPECT_EQ(biting, level == 9);
+        EXPECT_EQ(fx->getLightNode() == nullptr, level == 9);
+        advance(3);
+        EXPECT_NE(fx->getLightNode(), nullptr);
+        EXPECT_TRUE(slot->isFreeMode());
+        root->showScreen(nullptr, GameScene::ModeLevelLoader, true);
+        runFrames(2);
+        newSocketTransport();
+    }
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/services/BoxedInt.h"
 #include "engine/services/BoxedString.h"
+#include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Text.h"
 #include "game/economy/PropLayer.h"
 #include "game/framework/ZQNotification.h"
 #include "game/slot/Card.h"
 #include "game/slot/PropIcon.h"
 #include "game/slot/SlotMachine.h"
+#include "game/slot/SlotScreens.h"
+#include "game/slot/SlotUserPel.h"
 #include "tests/game/slot/SlotSpinSupport.h"
 #include "tests/support/TestHost.h"
 
@@ -175,6 +178,134 @@ TEST_F(SlotPropsTest, TheLevelHooksFollowTheResultsLevel) {
         EXPECT_EQ(host.callsTo("setTDLevel")[0].integer(0), level);
         EXPECT_EQ(host.countOf("tapjoyaction"), level > 2 ? 1u : 0u) << level;
     }
+}
+
+// The experience prop: a changed experience flies from the icon and the spin
+// button and lands on the seat 2.5 s later; otherwise the seat shows it at once.
+TEST_F(SlotPropsTest, TheExperiencePropFliesAChangedExperienceToTheSeat) {
+    slot = table(with(roomState(), R"("isHaveProp":0)", R"("isHaveProp":1)"));
+    auto* bar = dynamic_cast<engine::LoadingBar*>(
+        SlotFunction::seekNodeByName(slot->getOwnSeat()->getTarget(), "ProgressBar_experience"));
+    ASSERT_NE(bar, nullptr);
+    ZQMData* data = ZQMData::getInstance();
+    auto flights = [&] {
+        size_t n = 0;
+        for (engine::Node* c : slot->getChildren())
+            if (c->getName() == Slot::kExperienceFlight) ++n;
+        return n;
+    };
+    auto gain = [&](const char* experience) {
+        data->experience = experience;
+        data->experienceNeeded = "1000";
+        ZQNotification::post("N_Experience");
+    };
+    const float before = bar->getPercent();
+    // No prop: at once.
+    gain("500");
+    EXPECT_FLOAT_EQ(bar->getPercent(), SlotUserPel::experiencePercent(1000, 500));
+    EXPECT_NE(bar->getPercent(), before);
+    propState(R"({"propState":1,"propType":1})");
+    // Unchanged with the prop on: at once, nothing flies.
+    gain("500");
+    runFrames(1);
+    EXPECT_EQ(flights(), 0u);
+    // Changed: the icon pulses, then two flights; the seat updates when they land.
+    gain("800");
+    advance(0.9);
+    EXPECT_FLOAT_EQ(bar->getPercent(), SlotUserPel::experiencePercent(1000, 500));
+    EXPECT_EQ(flights(), 0u);
+    advance(0.2);
+    EXPECT_EQ(flights(), 2u);
+    advance(1.3);
+    EXPECT_FLOAT_EQ(bar->getPercent(), SlotUserPel::experiencePercent(1000, 500));
+    advance(0.2);
+    EXPECT_FLOAT_EQ(bar->getPercent(), SlotUserPel::experiencePercent(1000, 800));
+    advance(1.1);
+    EXPECT_EQ(flights(), 0u);
+}
+
+// A cascade answer carrying the experience prop's gain flies it too.
+TEST_F(SlotPropsTest, ACascadeAnswerWithTheExperiencePropsGainFliesIt) {
+    slot = table(with(roomState(), R"("isHaveProp":0)", R"("isHaveProp":1)"), 9);  // "vampire"
+    propState(R"({"propState":1,"propType":1})");
+    tapSpin();
+    advance(0.6);
+    answer(R"({"WebType":"gameCalculation","msg":"","param":{"totalMoney":122500,"getMoney":0,"propType":1,)"
+           R"("propNewNum":50,"viewSet":)" + view(20, 0) + "}}");
+    advance(1.1);
+    size_t flights = 0;
+    for (engine::Node* c : slot->getChildren())
+        if (c->getName() == Slot::kExperienceFlight) ++flights;
+    EXPECT_EQ(flights, 2u);
+}
+
+// "egypt": the map button opens the map from the room's values and replaces
+// an open one; a won piece flies, opens the map as won, and its close ends
+// the step; a null map ends the step once.
+TEST_F(SlotPropsTest, TheEgyptMapOpensFromItsButtonAndAfterAWonPiece) {
+    std::vector<std::vector<int>> given;
+    std::vector<engine::RefPtr<engine::Node>> maps;
+    bool built = true;
+    SlotScreens::setFactory(SlotScreens::Screen::cardMap, [&](const SlotScreens::Args& a) -> engine::Node* {
+        given.push_back(a.numbers);
+        if (!built) return nullptr;
+        maps.emplace_back(engine::Node::create());
+        return maps.back().get();
+    });
+    ZQMData::getInstance()->setCurrentLevels(6, ZQMData::Multi);
+    slot = table(with(roomState(), R"("isHaveProp":0)",
+                      R"("isHaveProp":0,"puzzleLevel":1,"puzzleSum":3,"puzzleSumMax":6,"puzzleMoney":50000)"),
+                 6);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->getMapButton(), nullptr);
+    EXPECT_EQ(slot->getMapButton()->getName(), "cardmap_open");
+    for (int i = 0; i < 2; ++i) {
+        InputSimulator::tapAt(InputSimulator::centreOf(slot->getMapButton()));
+        runFrames(1);
+    }
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[0], (std::vector<int>{1, 3, 0, 0, 50000}));
+    EXPECT_EQ(maps[0]->getParent(), nullptr);  // replaced
+    EXPECT_EQ(maps[1]->getParent(), slot);
+    EXPECT_EQ(maps[1]->getLocalZOrder(), Slot::kMapZ);
+    maps[1]->removeFromParent();
+
+    // A won piece: the map opens as won once the flight has grown, and holds the step.
+    auto won = [&](int point) {
+        tapSpin();
+        advance(0.6);
+        answer(gameEnd("0001", R"({"totalMoney":122500,"getMoney":0,"puzzlePoint":)" + std::to_string(point) +
+                                   R"(,"puzzleSum":6,"viewSet":)" + view(15, 0) + "}"));
+    };
+    won(7);
+    for (int i = 0; i < 200 && slot->getQueue().current() != "TypePuzzle"; ++i) runFrames(1);
+    ASSERT_EQ(slot->getQueue().current(), "TypePuzzle");
+    EXPECT_EQ(slot->getSpin().puzzlePoint, -1);
+    EXPECT_EQ(given.size(), 2u);
+    advance(1.0);
+    ASSERT_EQ(given.size(), 3u);
+    EXPECT_EQ(given[2], (std::vector<int>{1, 6, 1, 1, 50000}));
+    EXPECT_EQ(maps[2]->getParent(), slot);
+    EXPECT_EQ(maps[2]->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+    advance(3);
+    EXPECT_EQ(slot->getQueue().current(), "TypePuzzle");
+    maps[2]->removeFromParent();
+    ZQNotification::post("N_SLOTFINISHCALLBACK");
+    advance(3);
+    EXPECT_EQ(slot->getQueue().current(), "TypeFinish");
+    EXPECT_TRUE(slot->isSpinButtonEnabled());
+
+    // Not built: the step ends once; a point off the reels asks for nothing.
+    built = false;
+    won(7);
+    advance(4);
+    EXPECT_EQ(given.size(), 4u);
+    EXPECT_TRUE(slot->isSpinButtonEnabled());
+    won(20);
+    advance(4);
+    EXPECT_EQ(given.size(), 4u);
+    EXPECT_TRUE(slot->isSpinButtonEnabled());
+    SlotScreens::setFactory(SlotScreens::Screen::cardMap, nullptr);
 }
 
 } // namespace
