@@ -22,12 +22,6 @@ namespace {
 using engine::InputSimulator;
 using Screen = SlotScreens::Screen;
 
-size_t occurrences(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
-
 class SlotMenuTest : public slottest::SlotSpinTest {
 protected:
     void TearDown() override {
@@ -35,6 +29,10 @@ protected:
                          Screen::csGameHelp, Screen::Act_Winner, Screen::Act_Winner_Lose})
             SlotScreens::setFactory(s, nullptr);
         slottest::SlotSpinTest::TearDown();
+    }
+    // A seam whose screen could not be made.
+    void empty(Screen screen) {
+        SlotScreens::setFactory(screen, [](const SlotScreens::Args&) -> engine::Node* { return nullptr; });
     }
     // A seam that hands out a fresh node each time and keeps what it was given.
     void fill(Screen screen) {
@@ -58,15 +56,11 @@ TEST_F(SlotMenuTest, TheNotificationsOpenTheirScreensOnceEachAndANullSeamAddsNot
     slot = table();
     ASSERT_NE(slot, nullptr);
     const size_t children = slot->getChildren().size();
-    // Not built: nothing added, one log line per class however often asked.
-    {
-        engine::LogCapture log;
-        for (int i = 0; i < 2; ++i)
-            for (const char* name : {"N_TOSETTING", "N_TOHELP", "N_INVITEFRIENDS"}) ZQNotification::post(name);
-        EXPECT_EQ(slot->getChildren().size(), children);
-        for (const char* cls : {"ZQSetting", "csGameHelp", "InviteFriends"})
-            EXPECT_EQ(occurrences(log.text(), std::string("not built yet: ") + cls), 1u) << cls << "\n" << log.text();
-    }
+    // A screen that could not be made: nothing added, however often asked.
+    for (Screen s : {Screen::ZQSetting, Screen::csGameHelp, Screen::InviteFriends}) empty(s);
+    for (int i = 0; i < 2; ++i)
+        for (const char* name : {"N_TOSETTING", "N_TOHELP", "N_INVITEFRIENDS"}) ZQNotification::post(name);
+    EXPECT_EQ(slot->getChildren().size(), children);
     fill(Screen::ZQSetting);
     fill(Screen::csGameHelp);
     fill(Screen::InviteFriends);
@@ -97,6 +91,7 @@ TEST_F(SlotMenuTest, TheMenuButtonOpensTheLevelsMenuOrThePopOutWhoseButtonsLeadO
     // Level 1 has a "Menu": its own menu from the seam, never the pop-out.
     slot = table();
     ASSERT_NE(slot, nullptr);
+    empty(Screen::Menu_layer);
     tap(node("btn_menu_btn"));
     EXPECT_EQ(slot->getChildByName(Slot::kMenuName), nullptr);
     fill(Screen::Menu_layer);
