@@ -3,6 +3,7 @@
 
 #include "testserver/AccountPages.h"
 #include "testserver/BonusPages.h"
+#include "testserver/ChancePages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
 #include "testserver/PanelPages.h"
@@ -28,6 +29,7 @@ struct GamePages {
     std::shared_ptr<SocialPages> social;
     std::shared_ptr<BonusPages> bonus;    // "roulette.asp", fed by the spins' bonus awards
     std::shared_ptr<PanelPages> panel;    // the player panel and the friends screen
+    std::shared_ptr<ChancePages> chances; // the double-up, the scratch lottery, shared free spins
 };
 
 // The table's messages and pages on a server that has the room and the spins:

@@ -76,6 +76,8 @@ public:
         int steps = 3;
         bool fault = false;
         int bonusCount = 0;
+        // More numbers in the answer's "param" ("isShareFreeSpin" 1 makes the run shareable).
+        std::vector<std::pair<std::string, long long>> extra;
     };
     // Told (user code, level, bet, lines, spins) when an answer awards a wheel bonus.
     using BonusAward = std::function<void(const std::string&, const std::string&, long long, long long, int)>;
@@ -118,6 +120,15 @@ public:
         std::function<void(const std::string& userCode, long long balance, int texiaoType, long long win)>;
     void setSpinObserver(SpinObserver observer);
     int cascadeRequests() const;
+    // Free spins a share gave: the next answer carries them as an award.
+    void grantFreeSpins(const std::string& userCode, int count);
+    // Told at every "gameStart" (stake 0) and of a scripted winning result,
+    // whose answer says "isGuess" 1 (stake: its win).
+    using GuessStake = std::function<void(const std::string& userCode, long long stake)>;
+    void setGuessStake(GuessStake stake);
+    // Told when an answer carried "isShareFreeSpin" 1.
+    using Shareable = std::function<void(const std::string& userCode)>;
+    void setShareable(Shareable shareable);
 
 private:
     void tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win);
@@ -160,6 +171,9 @@ private:
     int bonusEvery_ = 0;
     int bonusEveryCount_ = 2;
     std::map<std::pair<std::string, std::string>, int> drawnSpins_;
+    std::map<std::string, int> granted_;
+    GuessStake guessStake_;
+    Shareable shareable_;
 };
 
 void installSpinHandlers(Server& server);

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/slot/bonus/ScratchLayer.h"
 #include "game/social/FriendsLayer.h"
 #include "game/social/UserInfo_Main.h"
 
@@ -55,6 +56,7 @@ const char* LobbyScreens::className(Screen screen) {
     case Screen::activityRank: return "activityRank";
     case Screen::ScratchLayer: return "ScratchLayer";
     case Screen::ZQSetting: return "ZQSetting";
+    case Screen::Moneyless: return "Moneyless";
     }
     return "?";
 }
@@ -83,6 +85,7 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::UserInfo_Main: return ::UserInfo_Main::create(args.text, args.number);
     case Screen::FriendsLayer: return ::FriendsLayer::create(args.flag ? 1 : 0);
     case Screen::Fruit: return Fruit::create(true, "", "", args.flag);
+    case Screen::ScratchLayer: return ::ScratchLayer::create(nullptr);
     default:
         notBuiltYet(className(screen));
         return nullptr;

@@ -45,12 +45,13 @@ public:
         activityRank,
         ScratchLayer,
         ZQSetting,
+        Moneyless,          // the out-of-chips offer; number = its kind
     };
 
     // What the factories take; each uses the fields its class needs.
     struct Args {
         bool flag = false;          // FriendsLayer(b), Shop VIP page, PetName, Fruit(b), ZQSetting
-        int number = 0;             // UserInfo_Main kind, ZQNotice, level_faces
+        int number = 0;             // UserInfo_Main kind, ZQNotice, level_faces, Moneyless kind
         std::string text;           // UserInfo_Main user code
         int countdown = -1;         // Exitlayer: wheel countdown
         int offlineChips = 0;       // Exitlayer

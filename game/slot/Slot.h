@@ -48,7 +48,6 @@ class LoadingBar;
 //   free-spin award effects at "TypeFinish" (the lights, the own seat's free
 //                effect); "N_TOSETTING", "N_TOHELP", "N_INVITEFRIENDS";
 //                ShowActivityWin/Lose
-//   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 //   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
 //                the "fruit" step goes on
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
@@ -61,6 +60,8 @@ class LoadingBar;
 // SlotScreens, and the "PromptedToChange" step's dialog that opens it),
 // the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
 // prop icon (PropIcon on "pel_self", the props list's opener; SlotProps.cpp),
+// the free-spin total and share popups (freeSpinGetMoney, sharefreespin at
+// kFreeSpinPopupZ), the double-up (ZQGuess at kGuessZ, settled by Gold_Romve),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
 // free-spin background, the blue fire, the win particles, the cannons and the
 // "christmas" lights (on the layout's "pel_light"; SlotTheme.cpp).
@@ -135,6 +136,10 @@ public:
 
     // The spin protocol sets these from its results.
     void setGuessAllowed(bool allowed) { guessAllowed_ = allowed; }
+    // The double-up's decided amount becomes the table's win.
+    void setWin(int win) { spin_.win = win; }
+    static constexpr int kGuessZ = 8;
+    static constexpr int kFreeSpinPopupZ = 7;
 
     // State for the parts built on top of the table, and for tests.
     int getLevel() const { return level_; }
@@ -307,6 +312,9 @@ private:
     // The free-spin labels of the last step.
     void showFreeLabels(bool freeSpinsLeft);
     void typeFinish();
+    void showFreeSpinTotal();
+    // The share offer at the end of a free-spin run; false when it could not show.
+    bool offerShare();
     void showCardLevTip();
     void showPromptToChange();
     void showFailureDialog();

@@ -9,6 +9,7 @@
 #include "game/slot/bonus/Fruit.h"
 #include "game/social/UserInfo_Main.h"
 #include "game/slot/bonus/LanternGame.h"
+#include "game/slot/getFreeSpin.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
     }
     case Screen::LanternGame:  // texts: spins, bet
         return LanternGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
+    case Screen::getFreeSpin:  // texts: head code, name
+        return ::getFreeSpin::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::BonusGame:
         return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     default: {
