@@ -28,6 +28,7 @@
 #include "game/slot/sharefreespin.h"
 #include "game/ui/csDialog.h"
 #include "testserver/ChancePages.h"
+#include "testserver/LobbyPages.h"
 #include "testserver/SpinHandlers.h"
 #include "tests/e2e/TableE2ESupport.h"
 
@@ -181,6 +182,7 @@ TEST_F(ChanceE2E, TheDoubleUpPlaysAgainstTheServerAndTheNextSpinCarriesItsResult
     ASSERT_NE(guess, nullptr);
     advance(0.4);
     chances->forceGuess(ChancePages::Force::Win);
+    const int pile = guess->getCardsShown();  // the last game's card, if any
     tap(widget(guess->getLayout(), "Btn_red"));
     ASSERT_TRUE(pumpUntil([&] { return guess->getAmount() == 2 * stake; }, 10));
     EXPECT_TRUE(guess->hasWon());
@@ -189,7 +191,7 @@ TEST_F(ChanceE2E, TheDoubleUpPlaysAgainstTheServerAndTheNextSpinCarriesItsResult
     EXPECT_TRUE(widget(guess->getLayout(), "Btn_black")->isEnabled());
     chances->forceGuess(ChancePages::Force::Loss);
     tap(widget(guess->getLayout(), "Btn_black"));
-    ASSERT_TRUE(pumpUntil([&] { return guess->getCardsShown() == 2; }, 10));
+    ASSERT_TRUE(pumpUntil([&] { return guess->getCardsShown() == pile + 2; }, 10));
     EXPECT_EQ(slot->getSpin().win, 0);
     ASSERT_TRUE(pumpUntil([&] { return childOf<ZQGuess>(slot) == nullptr; }, 6));
     advance(4.0);
@@ -213,9 +215,11 @@ TEST_F(ChanceE2E, ACollectCountsTheWinIntoTheCounter) {
     ASSERT_NE(guess, nullptr);
     advance(0.4);
     chances->forceGuess(ChancePages::Force::Win);
+    const int pile = guess->getCardsShown();  // the last game's card, if any
     tap(widget(guess->getLayout(), "Btn_red"));
-    ASSERT_TRUE(pumpUntil([&] { return guess->getCardsShown() == 1; }, 10));
+    ASSERT_TRUE(pumpUntil([&] { return guess->getCardsShown() == pile + 1; }, 10));
     advance(2.8);
+    EXPECT_TRUE(guess->hasWon());
     tap(widget(guess->getLayout(), "Btn_exit"));
     EXPECT_TRUE(slot->getWinCounter()->isCounting());
     ASSERT_TRUE(pumpUntil([&] { return childOf<ZQGuess>(slot) == nullptr; }, 3));
@@ -230,12 +234,20 @@ TEST_F(ChanceE2E, ACollectCountsTheWinIntoTheCounter) {
 
 class ScratchE2E : public ChanceE2E {
 protected:
+    // The lobby's room list, which shows the scratch tile.
+    void installMore() override {
+        ChanceE2E::installMore();
+        lobbyPages = testserver::LobbyPages::install(server);
+        lobbyPages->shareAccounts(accounts);
+    }
+    std::shared_ptr<testserver::LobbyPages> lobbyPages;
     ScratchLayer* openPanel() {
         auto* lobby = dynamic_cast<CustomsScene*>(root->getCurrentScreen());
         if (!lobby || !lobby->getRoomPanel()) return nullptr;
         Customs_level* panel = lobby->getRoomPanel();
         engine::Node* tile = panel->getScrollView()->getChildByName("btn_scratch");
-        if (!tile) return nullptr;
+        if (!tile || !pumpUntil([&] { return tile->isVisible(); }, 5)) return nullptr;
+        advance(0.6);  // the tiles' fade-in
         panel->getScrollView()->jumpToDestination({-(tile->getPositionX() - 200), 0});
         runFrames(1);
         InputSimulator::tapAt(InputSimulator::centreOf(tile));

@@ -195,6 +195,7 @@ TEST_F(ZQGuessTest, RepliesThatDecideNothingShowADialogWhoseOkGivesTheButtonsBac
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ZQGuess::resetLastCard();
         openGuess();
         tap(button("Btn_red"));
         const std::string first = lastBody();
