@@ -6,14 +6,17 @@
 
 namespace {
 
+// The 400 x 200 cover with a 200 x 80 code.
+ScratchGrid freshCard() {
+    ScratchGrid g = ScratchGrid::fromCover(engine::Rect(160, 400, 400, 200));
+    g.setCodeArea(engine::Rect(257, 454, 200, 80));
+    return g;
+}
+
 // A finger's 200 moves over a fresh card: the removal and the code count per
 // move, on the 400 x 200 cover with a 200 x 80 code.
 void BM_ScratchGridTwoHundredMoves(benchmark::State& state) {
-    const ScratchGrid fresh = [] {
-        ScratchGrid g = ScratchGrid::fromCover(engine::Rect(160, 400, 400, 200));
-        g.setCodeArea(engine::Rect(257, 454, 200, 80));
-        return g;
-    }();
+    const ScratchGrid fresh = freshCard();
     for (auto _ : state) {
         ScratchGrid grid = fresh;
         int finished = 0;
@@ -31,11 +34,7 @@ BENCHMARK(BM_ScratchGridTwoHundredMoves);
 // The same moves as the card makes them: each one also draws its dot into the
 // stencil, which keeps every dot of the card.
 void BM_ScratchCardTwoHundredMovesWithDots(benchmark::State& state) {
-    const ScratchGrid fresh = [] {
-        ScratchGrid g = ScratchGrid::fromCover(engine::Rect(160, 400, 400, 200));
-        g.setCodeArea(engine::Rect(257, 454, 200, 80));
-        return g;
-    }();
+    const ScratchGrid fresh = freshCard();
     for (auto _ : state) {
         ScratchGrid grid = fresh;
         engine::RefPtr<engine::DrawNode> dots(engine::DrawNode::create());

@@ -168,68 +168,51 @@ TEST_F(ChanceE2E, APushedShareOpensTheClaimWhichIsCreditedOnceAndTheWallGoesOn) 
 }
 
 TEST_F(ChanceE2E, TheDoubleUpPlaysAgainstTheServerAndTheNextSpinCarriesItsResult) {
-    Slot* slot = join(1);
-    ASSERT_NE(slot, nullptr);
-    spins->push({SpinHandlers::Result::Kind::ThreeCells});
-    tapSpin(slot);
-    engine::Node* opener = SlotFunction::seekNodeByName(slot, "Btn_guess");
-    ASSERT_TRUE(pumpUntil([&] { return opener->isVisible() && idle(slot); }, 20));
-    const long long stake = chances->stake(user);
-    ASSERT_GT(stake, 0);
-    EXPECT_EQ(slot->getSpin().win, stake);
-    tap(opener);
-    ZQGuess* guess = childOf<ZQGuess>(slot);
-    ASSERT_NE(guess, nullptr);
-    advance(0.4);
-    chances->forceGuess(ChancePages::Force::Win);
-    const int pile = guess->getCardsShown();  // the last game's card, if any
-    tap(widget(guess->getLayout(), "Btn_red"));
-    ASSERT_TRUE(pumpUntil([&] { return guess->getAmount() == 2 * stake; }, 10));
-    EXPECT_TRUE(guess->hasWon());
-    EXPECT_EQ(slot->getSpin().win, 2 * stake);
-    advance(2.8);
-    EXPECT_TRUE(widget(guess->getLayout(), "Btn_black")->isEnabled());
-    chances->forceGuess(ChancePages::Force::Loss);
-    tap(widget(guess->getLayout(), "Btn_black"));
-    ASSERT_TRUE(pumpUntil([&] { return guess->getCardsShown() == pile + 2; }, 10));
-    EXPECT_EQ(slot->getSpin().win, 0);
-    ASSERT_TRUE(pumpUntil([&] { return childOf<ZQGuess>(slot) == nullptr; }, 6));
-    advance(4.0);
-    ASSERT_TRUE(idle(slot));
-    spins->push({SpinHandlers::Result::Kind::Loss});
-    tapSpin(slot);
-    ASSERT_TRUE(pumpUntil([&] { return spins->spins() == 2 && idle(slot); }, 10));
-    advance(1.0);
-    EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user));
-}
-
-TEST_F(ChanceE2E, ACollectCountsTheWinIntoTheCounter) {
-    Slot* slot = join(1);
-    ASSERT_NE(slot, nullptr);
-    spins->push({SpinHandlers::Result::Kind::ThreeCells});
-    tapSpin(slot);
-    engine::Node* opener = SlotFunction::seekNodeByName(slot, "Btn_guess");
-    ASSERT_TRUE(pumpUntil([&] { return opener->isVisible() && idle(slot); }, 20));
-    tap(opener);
-    ZQGuess* guess = childOf<ZQGuess>(slot);
-    ASSERT_NE(guess, nullptr);
-    advance(0.4);
-    chances->forceGuess(ChancePages::Force::Win);
-    const int pile = guess->getCardsShown();  // the last game's card, if any
-    tap(widget(guess->getLayout(), "Btn_red"));
-    ASSERT_TRUE(pumpUntil([&] { return guess->getCardsShown() == pile + 1; }, 10));
-    advance(2.8);
-    EXPECT_TRUE(guess->hasWon());
-    tap(widget(guess->getLayout(), "Btn_exit"));
-    EXPECT_TRUE(slot->getWinCounter()->isCounting());
-    ASSERT_TRUE(pumpUntil([&] { return childOf<ZQGuess>(slot) == nullptr; }, 3));
-    advance(6.0);
-    EXPECT_TRUE(idle(slot));
-    spins->push({SpinHandlers::Result::Kind::Loss});
-    tapSpin(slot);
-    ASSERT_TRUE(pumpUntil([&] { return spins->spins() == 2 && idle(slot); }, 10));
-    advance(1.0);
-    EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user));
+    for (bool collect : {false, true}) {
+        SCOPED_TRACE(collect ? "won, then collected" : "won, then lost");
+        Slot* slot = join(1);
+        ASSERT_NE(slot, nullptr);
+        const int spinsBefore = spins->spins();
+        spins->push({SpinHandlers::Result::Kind::ThreeCells});
+        tapSpin(slot);
+        engine::Node* opener = SlotFunction::seekNodeByName(slot, "Btn_guess");
+        ASSERT_TRUE(pumpUntil([&] { return opener->isVisible() && idle(slot); }, 20));
+        const long long stake = chances->stake(user);
+        ASSERT_GT(stake, 0);
+        EXPECT_EQ(slot->getSpin().win, stake);
+        tap(opener);
+        ZQGuess* guess = childOf<ZQGuess>(slot);
+        ASSERT_NE(guess, nullptr);
+        advance(0.4);
+        chances->forceGuess(ChancePages::Force::Win);
+        const int pile = guess->getCardsShown();  // the last game's card, if any
+        tap(widget(guess->getLayout(), "Btn_red"));
+        ASSERT_TRUE(pumpUntil([&] { return guess->getAmount() == 2 * stake; }, 10));
+        EXPECT_TRUE(guess->hasWon());
+        EXPECT_EQ(slot->getSpin().win, 2 * stake);
+        advance(2.8);
+        if (collect) {
+            tap(widget(guess->getLayout(), "Btn_exit"));
+            EXPECT_TRUE(slot->getWinCounter()->isCounting());
+            ASSERT_TRUE(pumpUntil([&] { return childOf<ZQGuess>(slot) == nullptr; }, 3));
+        } else {
+            EXPECT_TRUE(widget(guess->getLayout(), "Btn_black")->isEnabled());
+            chances->forceGuess(ChancePages::Force::Loss);
+            tap(widget(guess->getLayout(), "Btn_black"));
+            ASSERT_TRUE(pumpUntil([&] { return guess->getCardsShown() == pile + 2; }, 10));
+            EXPECT_EQ(slot->getSpin().win, 0);
+            ASSERT_TRUE(pumpUntil([&] { return childOf<ZQGuess>(slot) == nullptr; }, 6));
+        }
+        advance(6.0);
+        ASSERT_TRUE(idle(slot));
+        spins->push({SpinHandlers::Result::Kind::Loss});
+        tapSpin(slot);
+        ASSERT_TRUE(pumpUntil([&] { return spins->spins() == spinsBefore + 2 && idle(slot); }, 10));
+        advance(1.0);
+        EXPECT_EQ(ZQMData::getInstance()->money, server.balance(user));
+        root->switchToMain(0);
+        ASSERT_TRUE(pumpUntil([this] { return inLobby(); }, 10));
+    }
 }
 
 class ScratchE2E : public ChanceE2E {

@@ -17,7 +17,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/framework/ZQMData.h"
-#include "game/framework/net/ReplyRead.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/lobby/LobbyScreens.h"
 #include "game/slot/bonus/ScratchEffects.h"
@@ -125,12 +124,7 @@ void ScratchCard::onReply(engine::HttpResponse* response) {
     if (failure == ScratchModel::Failure::Transport) ZQNetWorking::reportFailure(response, "ScratchCard");
     if (failure != ScratchModel::Failure::None) return showDialog(ScratchModel::cardDialog(failure, reply));
     ZQMData* data = ZQMData::getInstance();
-    long long price = 0;
-    {
-        rapidjson::Value text(data->scratchPrice.c_str(), static_cast<rapidjson::SizeType>(data->scratchPrice.size()));
-        price = ReplyRead::asInt64(&text, 0);
-    }
-    data->updateMoney(chipsOf(data->money - price));
+    data->updateMoney(chipsOf(data->money - ScratchModel::amountOf(data->scratchPrice)));
     paid_ = true;
     ScratchModel::foldCard(card_, reply);
     msg_ = card_.msg;
@@ -146,12 +140,7 @@ void ScratchCard::onReply(engine::HttpResponse* response) {
 }
 
 void ScratchCard::showDialog(const ScratchModel::Dialog& d) {
-    csDialog* dialog = csDialog::create(static_cast<csDialogType>(d.type));
-    if (!dialog) return onTouchout(this);
-    if (d.type == DialogTips) dialog->setText(d.text);
-    dialog->setTag(d.tag);
-    dialog->setOkCallBack([this](engine::Ref* s) { onOK(s); });
-    addChild(dialog, kDialogZ);
+    if (!ScratchLayer::addDialog(this, d, [this](engine::Ref* s) { onOK(s); })) onTouchout(this);
 }
 
 void ScratchCard::setCardCode(const std::string& code) {

@@ -1,5 +1,7 @@
 #include "game/slot/bonus/ScratchEffects.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "engine/actions/CompositeActions.h"
@@ -13,7 +15,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/framework/ZQMData.h"
-#include "game/framework/net/ReplyRead.h"
+#include "game/slot/bonus/ScratchModel.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/ScratchCard.h"
 
@@ -86,9 +88,8 @@ void ScratchEffects::countPrize() {
     count->autorelease();
     count->setPositionY(100);
     addChild(count);
-    const std::string& jackpot = ZQMData::getInstance()->scratchJackpot;
-    rapidjson::Value text(jackpot.c_str(), static_cast<rapidjson::SizeType>(jackpot.size()));
-    count->ShowGetMoney(100000, ReplyRead::asInt(&text, 0), false, [this](engine::Ref*) { done_ = true; },
+    const long long jackpot = ScratchModel::amountOf(ZQMData::getInstance()->scratchJackpot);
+    count->ShowGetMoney(100000, int(std::clamp<long long>(jackpot, 0, INT_MAX)), false, [this](engine::Ref*) { done_ = true; },
                         ZQAnimation::kChipFont, engine::Vec2(360, 580), 1, 0);
 }
 

@@ -13,7 +13,6 @@
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/ZQSound.h"
-#include "game/framework/net/ReplyRead.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/slot/bonus/ScratchCard.h"
 #include "game/ui/Loading.h"
@@ -117,13 +116,7 @@ void ScratchLayer::onReply(engine::HttpResponse* response) {
         response && response->isSucceed(), response ? response->getResponseData() : std::vector<char>(), reply);
     if (failure == ScratchModel::Failure::Transport) ZQNetWorking::reportFailure(response, "ScratchLayer");
     if (failure != ScratchModel::Failure::None) {
-        const ScratchModel::Dialog d = ScratchModel::panelDialog(failure, reply);
-        csDialog* dialog = csDialog::create(static_cast<csDialogType>(d.type));
-        if (!dialog) return close();
-        if (d.type == DialogTips) dialog->setText(d.text);
-        dialog->setTag(d.tag);
-        dialog->setOkCallBack([this](engine::Ref* s) { onOK(s); });
-        addChild(dialog, kDialogZ);
+        if (!addDialog(this, ScratchModel::panelDialog(failure, reply), [this](engine::Ref* s) { onOK(s); })) close();
         return;
     }
     ScratchModel::Panel panel;
@@ -153,12 +146,18 @@ void ScratchLayer::setRuchangMoney(const std::string& price) {
 }
 
 void ScratchLayer::updateEnterMoney() {
-    long long value = 0;
-    const std::string& text = ZQMData::getInstance()->scratchJackpot;
-    rapidjson::Document d;
-    d.SetString(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), d.GetAllocator());
-    value = ReplyRead::asInt64(&d, 0);
-    showNumber(jackpot_, value);
+    showNumber(jackpot_, ScratchModel::amountOf(ZQMData::getInstance()->scratchJackpot));
+}
+
+csDialog* ScratchLayer::addDialog(engine::Node* host, const ScratchModel::Dialog& d,
+                                  std::function<void(engine::Ref*)> ok) {
+    csDialog* dialog = csDialog::create(static_cast<csDialogType>(d.type));
+    if (!dialog) return nullptr;
+    if (d.type == DialogTips) dialog->setText(d.text);
+    dialog->setTag(d.tag);
+    dialog->setOkCallBack(std::move(ok));
+    host->addChild(dialog, kDialogZ);
+    return dialog;
 }
 
 void ScratchLayer::setBtnBuyEnable(bool on) {

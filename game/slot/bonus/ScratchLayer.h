@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/scene/Layer.h"
@@ -12,6 +13,7 @@ class Widget;
 } // namespace engine
 
 class NetSprite;
+class csDialog;
 
 // The scratch-card lottery's panel: the jackpot, the price, the last winning
 // number and winner ("Wishing.asp", bigType 0) and the buy button, which
@@ -39,6 +41,9 @@ public:
     void setBtnBuyEnable(bool on);
     // The buy button's work: a card at kCardZ.
     void buyCard();
+    // A failure's dialog on `host` at kDialogZ, tagged as the model says; null when it cannot be made.
+    static csDialog* addDialog(engine::Node* host, const ScratchModel::Dialog& d,
+                               std::function<void(engine::Ref*)> ok);
 
     engine::Node* getLayout() const { return layout_; }
     engine::Widget* getBuyButton() const { return buy_; }

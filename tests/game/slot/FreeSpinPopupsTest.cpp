@@ -17,13 +17,6 @@
 
 namespace {
 
-// Whether the picture shows `file` (the loader keeps the full path).
-bool shows(const NetSprite* head, const std::string& file) {
-    const std::string& shown = head->getShownFile();
-    return shown.size() >= file.size() && shown.compare(shown.size() - file.size(), file.size(), file) == 0 &&
-           (shown.size() == file.size() || shown[shown.size() - file.size() - 1] == '/');
-}
-
 using engine::InputSimulator;
 using slottest::gameEnd;
 using slottest::view;
@@ -231,7 +224,7 @@ TEST_F(FreeSpinPopupsTest, AShareFromAnotherPlayerClaimsAtOnceAndClosesOnATouchO
         EXPECT_EQ(popup->getLocalZOrder(), Slot::kRequestZ);
         EXPECT_EQ(labelText(popup, "txt_name"), "Ann");
         ASSERT_NE(popup->getHead(), nullptr);
-        EXPECT_TRUE(shows(popup->getHead(), "head/head_3.png")) << popup->getHead()->getShownFile();
+        EXPECT_TRUE(slottest::shows(popup->getHead(), "head/head_3.png")) << popup->getHead()->getShownFile();
         advance(2.0);
         EXPECT_EQ(childOf<getFreeSpin>(slot), popup);
         if (byTouch) InputSimulator::tapAt({360, 1000});
@@ -264,7 +257,7 @@ TEST_F(FreeSpinPopupsTest, AnUnsafeHeadCodeShowsTheStockHeadAndWritesNothing) {
     getFreeSpin* popup = childOf<getFreeSpin>(slot);
     ASSERT_NE(popup, nullptr);
     ASSERT_NE(popup->getHead(), nullptr);
-    EXPECT_TRUE(shows(popup->getHead(), NetSprite::kStockPicture)) << popup->getHead()->getShownFile();
+    EXPECT_TRUE(slottest::shows(popup->getHead(), NetSprite::kStockPicture)) << popup->getHead()->getShownFile();
     EXPECT_EQ(http->count(), 0u);
 }
 

@@ -23,13 +23,6 @@
 
 namespace {
 
-// Whether the picture shows `file` (the loader keeps the full path).
-bool shows(const NetSprite* head, const std::string& file) {
-    const std::string& shown = head->getShownFile();
-    return shown.size() >= file.size() && shown.compare(shown.size() - file.size(), file.size(), file) == 0 &&
-           (shown.size() == file.size() || shown[shown.size() - file.size() - 1] == '/');
-}
-
 using engine::InputSimulator;
 
 const char* const kPanel =
@@ -128,13 +121,13 @@ TEST_F(ScratchLayerTest, ThePanelShowsTheServersData) {
     EXPECT_EQ(ZQMData::getInstance()->scratchPrice, "10000");
     EXPECT_EQ(ZQMData::getInstance()->scratchJackpot, "5000000");
     ASSERT_NE(p->getHead(), nullptr);
-    EXPECT_TRUE(shows(p->getHead(), "head/head_7.png")) << p->getHead()->getShownFile();
+    EXPECT_TRUE(slottest::shows(p->getHead(), "head/head_7.png")) << p->getHead()->getShownFile();
 }
 
 TEST_F(ScratchLayerTest, AnUnsafeLastWinnerHeadShowsTheStockHead) {
     const size_t before = http->count();
     ScratchLayer* p = open(R"({"code":"0001","msg":"","param":[{"lastTouxiangCode":"../x"}]})");
-    EXPECT_TRUE(shows(p->getHead(), NetSprite::kStockPicture)) << p->getHead()->getShownFile();
+    EXPECT_TRUE(slottest::shows(p->getHead(), NetSprite::kStockPicture)) << p->getHead()->getShownFile();
     EXPECT_EQ(http->count(), before + 1);  // the panel's request only
 }
 
