@@ -486,6 +486,8 @@ void Slot::onEnterTransitionDidFinish() {
 }
 
 void Slot::onExit() {
+    // Off the stage for good: the callbacks its popups hold reach nothing now.
+    *alive_ = false;
     engine::Director::getInstance()->getEventDispatcher()->removeListenersForNode(this);
     leaveRegistries();
     dropBreak();

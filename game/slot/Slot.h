@@ -340,8 +340,9 @@ private:
     void releaseSeats();
     void showCardLevRew();
 
-    // False once the table is being destroyed: a popup's close callback runs
-    // from the popup's destructor, which may come from the table's own.
+    // False once the table has left the stage or is being destroyed: a popup's
+    // close callback runs from the popup's destructor, which may come from the
+    // table's own, while another table already plays.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int level_ = 0;
     int tableCode_ = 0;
