@@ -66,7 +66,6 @@ private:
 
     int amount_ = 0;
     std::string bigType_ = "0";
-    std::string unused_ = "0";
     engine::Widget* red_ = nullptr;
     engine::Widget* black_ = nullptr;
     engine::Widget* exit_ = nullptr;
