@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/widgets/Text.h"
 #include "game/framework/ZQNotification.h"
+#include "game/framework/ZQSound.h"
 #include "game/slot/freeSpinGetMoney.h"
 #include "game/slot/getFreeSpin.h"
 #include "game/slot/sharefreespin.h"
@@ -37,6 +39,7 @@ protected:
         root->showScreen(nullptr, GameScene::ModeSlot, false);
         runFrames(1);
         newSocketTransport();
+        ZQSound::getInstance()->preloadMusic(1, ZQMData::Multi);  // the level's sounds, as a join loads them
         return table(reply);
     }
     void tap(engine::Node* n) {
@@ -47,6 +50,12 @@ protected:
     int sentCount(const std::string& frame) const {
         int n = 0;
         for (const auto& f : socket->at(conn).sent) n += f == frame;
+        return n;
+    }
+    static int plays(int effect) {
+        int n = 0;
+        for (const auto& c : engine::AudioEngine::instance().callsTo("playEffect"))
+            n += c.file == "music/effic_" + std::to_string(effect) + ".wav";
         return n;
     }
     std::string labelText(engine::Node* root, const char* name) {
@@ -86,9 +95,11 @@ TEST_F(FreeSpinPopupsTest, TheRunsTotalShowsAndClosesAtOkOrAfterFiveSecondsWithO
         ASSERT_NE(slot, nullptr);
         advance(0.3);
         EXPECT_EQ(labelText(slot, "lbl_free_count"), "1");
+        const int effects = plays(effic_FreeSpinWin);
         endRun(false, true);
         freeSpinGetMoney* total = childOf<freeSpinGetMoney>(slot);
         ASSERT_NE(total, nullptr);
+        EXPECT_EQ(plays(effic_FreeSpinWin), effects + 1);
         EXPECT_EQ(total->getLocalZOrder(), Slot::kFreeSpinPopupZ);
         EXPECT_EQ(labelText(total, "txt_content"), "4000");
         EXPECT_EQ(slot->getSpin().freeSpinGetMoney, 0);

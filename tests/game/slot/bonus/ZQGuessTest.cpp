@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/Widget.h"
+#include "game/framework/ZQSound.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/GuessModel.h"
 #include "game/slot/bonus/ZQGuess.h"
@@ -53,6 +55,7 @@ protected:
         root->showScreen(nullptr, GameScene::ModeSlot, false);
         runFrames(1);
         newSocketTransport();
+        ZQSound::getInstance()->preloadMusic(1, ZQMData::Multi);  // the level's sounds, as a join loads them
         return table();
     }
     void tap(engine::Node* n) {
@@ -77,6 +80,12 @@ protected:
         EXPECT_EQ(guess()->getLocalZOrder(), Slot::kGuessZ);
         EXPECT_EQ(guess()->getAmount(), 2000);
         advance(0.4);
+    }
+    static int plays(int effect) {
+        int n = 0;
+        for (const auto& c : engine::AudioEngine::instance().callsTo("playEffect"))
+            n += c.file == "music/effic_" + std::to_string(effect) + ".wav";
+        return n;
     }
     size_t guessRequests() const {
         size_t n = 0;
@@ -131,8 +140,11 @@ TEST_F(ZQGuessTest, TheBodyGoesInTheServersOrderAndTheLogMasksTheSignature) {
 }
 
 TEST_F(ZQGuessTest, AWonGuessShowsTheChosenColourAndGivesTheButtonsBackAfterTheCard) {
+    const int opened = plays(effic_GuessOpen);
     openGuess();
+    EXPECT_EQ(plays(effic_GuessOpen), opened + 1);
     tap(button("Btn_red"));
+    const int turned = plays(effic_GuessCard2);
     reply(R"({"code":"0001","msg":"","param":[{"getMoney":"4000"}]})");
     EXPECT_EQ(guess()->getAmount(), 4000);
     EXPECT_TRUE(guess()->hasWon());
@@ -141,6 +153,7 @@ TEST_F(ZQGuessTest, AWonGuessShowsTheChosenColourAndGivesTheButtonsBackAfterTheC
         << ZQGuess::lastCard();
     advance(2.6);
     EXPECT_TRUE(buttonsOff());
+    EXPECT_EQ(plays(effic_GuessCard2), turned + 1);  // the face came up
     advance(0.2);
     EXPECT_TRUE(buttonsOn());
     // Again, black: the second card lands 2 px left and up, one z above.
@@ -163,12 +176,14 @@ TEST_F(ZQGuessTest, ALostGuessShowsTheOtherColourSettlesAtZeroAndGoesFourSeconds
     engine::LogCapture log;
     openGuess();
     tap(button("Btn_red"));
+    const int turned = plays(effic_GuessCard1);
     reply(R"({"code":"0001","msg":"","param":[{"getMoney":"0"}]})");
     EXPECT_FALSE(guess()->hasWon());
     EXPECT_EQ(slot->getSpin().win, 0);
     EXPECT_TRUE(std::regex_match(ZQGuess::lastCard(), std::regex("quorvel/card/pk_[2-6]_BT\\.png")));
     advance(2.8);
     ASSERT_NE(guess(), nullptr);
+    EXPECT_EQ(plays(effic_GuessCard1), turned + 1);
     EXPECT_TRUE(buttonsOff());
     ASSERT_NE(slot->getWinCounter(), nullptr);
     EXPECT_TRUE(slot->getWinCounter()->isCounting());
