@@ -26,6 +26,9 @@
 #include "game/slot/SlotScene.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/slot/bonus/ScratchCard.h"
+#include "game/slot/bonus/ScratchEffects.h"
+#include "game/slot/bonus/ScratchLayer.h"
 #include "game/ui/ZQShowLayer.h"
 #include "game/slot/bonus/LanternGame.h"
 #include "game/ui/csDialog.h"
@@ -156,6 +159,38 @@ UserInfo_Main* ownPanel() {
 Mailinfo* mailBox() {
     Customs_level* panel = roomPanel();
     return panel ? dynamic_cast<Mailinfo*>(panel->getChildByTag(Customs_level::kTagSwap)) : nullptr;
+// The scratch panel on the lobby, if one shows.
+ScratchLayer* scratchPanel() {
+    CustomsScene* l = lobby();
+    if (!l) return nullptr;
+    std::vector<engine::Node*> todo{l};
+    while (!todo.empty()) {
+        engine::Node* n = todo.back();
+        todo.pop_back();
+        if (auto* p = dynamic_cast<ScratchLayer*>(n)) return p;
+        for (engine::Node* c : n->getChildren()) todo.push_back(c);
+    }
+    return nullptr;
+}
+
+ScratchCard* scratchCard() {
+    ScratchLayer* p = scratchPanel();
+    if (!p) return nullptr;
+    for (engine::Node* c : p->getChildren())
+        if (auto* card = dynamic_cast<ScratchCard*>(c)) return card;
+    return nullptr;
+}
+
+// The card's end: its win effect once counted, or the scratch-finished dialog.
+csDialog* scratchFinished(ScratchCard* card) {
+    if (!card) return nullptr;
+    for (engine::Node* c : card->getChildren())
+        if (auto* d = dynamic_cast<csDialog*>(c); d && d->getType() == DialogScratchFinish) return d;
+    return nullptr;
+}
+
+ScratchEffects* scratchWin(ScratchCard* card) {
+    return card ? dynamic_cast<ScratchEffects*>(card->getChildByTag(ScratchCard::kEffectsTag)) : nullptr;
 }
 
 UserInfo_Profile* ownProfile() {
@@ -183,6 +218,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
     addPollAndSignIn();
     addPanel();
     addMail();
+    if (options_.scratch) addScratch();
     if (options_.room <= 0) return;
     const int room = options_.room;
     // The tiles fade in after the lobby shows; give them a moment, then scroll
@@ -376,6 +412,69 @@ void DemoDriver::addMail() {
     };
     add(std::move(mail));
     add({"mail close", 5, [] { return roomPanel() && !mailBox() && roomCount() > 0; }, {}, "the mail box stayed"});
+void DemoDriver::addScratch() {
+    // The tiles fade in after the lobby shows; scroll the scratch tile into view and tap it.
+    add({"scratch open", 5, [] { return roomPanel() != nullptr; },
+         [this] {
+             Customs_level* panel = roomPanel();
+             engine::Node* tile = panel->getScrollView() ? panel->getScrollView()->getChildByName("btn_scratch") : nullptr;
+             if (!tile) return fail("scratch", "no scratch tile");
+             panel->getScrollView()->jumpToDestination({-(tile->getPosition().x - 200), 0});
+             tapNode(tile);
+         },
+         "no room panel", 1.5});
+    Step data{"scratch", 10, [] { return scratchPanel() && scratchPanel()->hasPanelData(); },
+              [] { tapNode(scratchPanel()->getBuyButton()); }, "the panel's data did not come"};
+    // No data: close what shows (the failure dialog's OK, else the panel's button) and go on to the room.
+    data.skip = [this](const std::string& reason) {
+        scratchSkipped_ = true;
+        std::printf("step scratch skipped: %s\n", reason.c_str());
+        std::vector<csDialog*> dialogs;
+        collectDialogs(engine::Director::getInstance()->getRunningScene(), dialogs);
+        if (!dialogs.empty()) tapNode(dialogs.back()->safeGetChildByName("btn_ok"));
+        else if (ScratchLayer* p = scratchPanel()) p->closeBtn(nullptr);
+    };
+    add(std::move(data));
+    const size_t afterData = steps_.size();
+    // Bought: the reply took the price and the card has slid in; scratch the cover row by row.
+    add({"scratch", 10,
+         [] {
+             ScratchCard* card = scratchCard();
+             return card && card->isPaid() && !card->getChildByTag(ScratchCard::kBusyTag) &&
+                    card->getNumberOfRunningActions() == 0;
+         },
+         [] {
+             for (float y = 195; y <= 405; y += 10) engine::InputSimulator::drag({140, y}, {580, y}, 30);
+         },
+         "no card was bought"});
+    Step result{"scratch", 30,
+                [] {
+                    ScratchCard* card = scratchCard();
+                    ScratchEffects* win = scratchWin(card);
+                    return scratchFinished(card) || (win && win->isDone());
+                },
+                [] {
+                    ScratchCard* card = scratchCard();
+                    if (csDialog* d = scratchFinished(card)) {
+                        std::printf("step scratch ok win=0 chips=%d\n", ZQMData::getInstance()->money);
+                        tapNode(d->safeGetChildByName("btn_ok"));
+                    } else {
+                        std::printf("step scratch ok win=1 chips=%d\n", ZQMData::getInstance()->money);
+                        tapNode(card);
+                        engine::InputSimulator::tapAt({360, 640});
+                    }
+                },
+                "the scratched card showed no result"};
+    result.ownDialogs = true;
+    add(std::move(result));
+    add({"scratch close", 5, [] { return scratchCard() == nullptr; },
+         [] {
+             if (ScratchLayer* p = scratchPanel()) p->closeBtn(nullptr);
+         },
+         "the card stayed"});
+    add({"scratch close", 5, [] { return scratchPanel() == nullptr; }, {}, "the panel stayed"});
+    // Without the panel's data only its closing is left to wait for.
+    for (size_t i = afterData; i + 1 < steps_.size(); ++i) steps_[i].omit = [this] { return scratchSkipped_; };
 }
 
 bool DemoDriver::next() {
@@ -469,6 +568,7 @@ bool DemoDriver::tick(double now) {
     watchSeats();
     if (failed_ || current_ >= steps_.size()) return false;
     Step& s = steps_[current_];
+    if (s.omit && s.omit()) return next();
     if (stepStarted_ < 0) {
         stepStarted_ = now;
         if (s.progress) lastProgress_ = s.progress();
@@ -493,7 +593,7 @@ bool DemoDriver::tick(double now) {
         }
     }
     bool dialogShown = false;
-    if (!handleDialogs(s, dialogShown)) return false;
+    if (!s.ownDialogs && !handleDialogs(s, dialogShown)) return false;
     if (dialogShown) {
         // Time at a dialog is the player's, not the step's.
         stepStarted_ = now;

@@ -23,6 +23,7 @@ public:
         int spins = 0;    // spins played at the table before leaving
         int pressOk = 0;  // dialogs the driver may press OK on
         double stay = 0;  // seconds at the table after the spins, within the run's time-out
+        bool scratch = false;  // buy and scratch one card in the lobby, before the room
     };
     explicit DemoDriver(Options options);
     DemoDriver(const DemoDriver&) = delete;
@@ -45,12 +46,15 @@ private:
         std::function<int()> progress = nullptr;         // a count whose change restarts the time-out
         // An optional step: a time-out or a dialog calls this with the reason and the road goes on.
         std::function<void(const std::string&)> skip = nullptr;
+        bool ownDialogs = false;  // the step expects and handles its dialogs itself
+        std::function<bool()> omit = nullptr;  // true: the step is passed over (an earlier one was skipped)
     };
     void add(Step s) { steps_.push_back(std::move(s)); }
     void addSpin(int n);
     void addPanel();
     void addMail();
     void addPollAndSignIn();
+    void addScratch();
     // Ends the current step and moves to the next; false once the road has ended.
     bool next();
     // Prints "step seat ..." for each seat filled, cleared, its chips changed,
@@ -85,4 +89,5 @@ private:
     std::string bonusName_;
     int bonusProgress_ = 0;
     bool signInTaken_ = false;  // the driver tapped the calendar's take button
+    bool scratchSkipped_ = false;
 };

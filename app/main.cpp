@@ -48,11 +48,12 @@ struct Options {
     int pressOk = 0;        // dialogs the demo may press OK on
     long long localChips = -1;  // starting balance on the local server; -1: its default
     double stay = 0;        // seconds at the table after the spins, within the time-out
+    bool scratch = false;   // one scratch card in the lobby before the room
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: app [--room N [--spins N] [--stay S]] [--press-ok N] [--frames N] [--timeout S] [--settings FILE | "
+                 "usage: app [--room N [--spins N] [--stay S]] [--scratch] [--press-ok N] [--frames N] [--timeout S] [--settings FILE | "
                  "--local-chips N] [--assets DIR] [--writable DIR]\n");
     return 2;
 }
@@ -70,6 +71,10 @@ bool parse(int argc, char** argv, Options& o) {
     constexpr long long kMaxInt = 2000000000;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--scratch") {
+            o.scratch = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* v = argv[++i];
         long long n = 0;
@@ -204,7 +209,7 @@ int main(int argc, char** argv) {
     }
     std::printf("step launch ok\n");
 
-    auto demo = std::make_unique<DemoDriver>(DemoDriver::Options{opt.room, opt.spins, opt.pressOk, opt.stay});
+    auto demo = std::make_unique<DemoDriver>(DemoDriver::Options{opt.room, opt.spins, opt.pressOk, opt.stay, opt.scratch});
     const double interval = director->getAnimationInterval();
     const auto started = std::chrono::steady_clock::now();
     auto next = started;

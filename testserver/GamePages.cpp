@@ -57,6 +57,7 @@ void installTablePages(Server& server, GamePages& pages) {
             if (auto r = room.lock()) r->spinDone(user, balance, AccountPages::kStartingSecondBalance, kind, win);
         });
     pages.wall = WallHandlers::install(server, pages.room);
+    pages.chances = ChancePages::install(server, pages.room, pages.spins);
     pages.social = SocialPages::install(server, pages.accounts);
 }
 

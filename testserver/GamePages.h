@@ -4,6 +4,7 @@
 #include "testserver/AccountPages.h"
 #include "testserver/BonusPages.h"
 #include "testserver/EconomyPages.h"
+#include "testserver/ChancePages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
 #include "testserver/MailPages.h"
@@ -34,6 +35,7 @@ struct GamePages {
     std::shared_ptr<MailPages> mail;
     std::shared_ptr<EconomyPages> economy;  // the shop's list, the offline chips, the prop switches
     std::shared_ptr<RewardPages> rewards; // the daily sign-in and the daily tasks
+    std::shared_ptr<ChancePages> chances; // the double-up, the scratch lottery, shared free spins
 };
 
 // The table's messages and pages on a server that has the room and the spins:

@@ -115,7 +115,7 @@ void writeLines(Writer& w, const char* key, const Outcome& o) {
 
 long long poolOf(const std::string& level) { return 5000000 + std::atoll(level.c_str()); }
 
-void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long pool, int level = 5) {
+void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long pool, int level = 5, int guess = 0) {
     w.Key("totalMoney");
     w.Int64(totalMoney);
     w.Key("getMoney");
@@ -141,7 +141,7 @@ void writeCommon(Writer& w, const Outcome& o, long long totalMoney, long long po
     w.Key("pujaskNum");
     w.Int64(pool);
     w.Key("isGuess");
-    w.Int(0);
+    w.Int(guess);
     w.Key("goldCards");
     w.StartArray();
     w.StartObject();
@@ -334,6 +334,21 @@ int SpinHandlers::cascadeRequests() const {
     return cascadeRequests_;
 }
 
+void SpinHandlers::grantFreeSpins(const std::string& userCode, int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    granted_[userCode] += count;
+}
+
+void SpinHandlers::setGuessStake(GuessStake stake) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    guessStake_ = std::move(stake);
+}
+
+void SpinHandlers::setShareable(Shareable shareable) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shareable_ = std::move(shareable);
+}
+
 void SpinHandlers::setSpinObserver(SpinObserver observer) {
     std::lock_guard<std::mutex> lock(mutex_);
     observer_ = std::move(observer);
@@ -452,6 +467,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     std::unique_lock<std::mutex> lock(mutex_);
     ++spins_;
     Result result;
+    const bool scripted = !script_.empty();
     if (!script_.empty()) {
         result = script_.front();
         script_.pop_front();
@@ -467,7 +483,10 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const auto chipsBonus = chipsBonus_;
     const auto bonusAward = bonusAward_;
     const auto propInUse = propInUse_;
+    const auto guessStake = guessStake_;
+    const auto shareable = shareable_;
     lock.unlock();
+    if (guessStake) guessStake(join.userCode, 0);
     const int prop = propInUse ? propInUse(join.userCode) : -1;
 
     switch (result.kind) {
@@ -574,6 +593,12 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
             if (prop == kFreeSpinProp) propNewNum = 2 * currentFree;
             left += propNewNum > 0 ? propNewNum : currentFree;
         }
+        auto grant = granted_.find(join.userCode);
+        if (grant != granted_.end()) {
+            currentFree += grant->second;
+            left += grant->second;
+            granted_.erase(grant);
+        }
         if (freeSpin && left == 0) {
             freeSpinGetMoney = freeWon_[join.userCode];
             freeWon_.erase(join.userCode);
@@ -586,7 +611,15 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
-    writeCommon(w, o, balance, jackpot ? kPoolSeed : poolOf(join.level), cardAnswer.level > 0 ? cardAnswer.level : 5);
+    const bool guess = scripted && o.win > 0;
+    writeCommon(w, o, balance, jackpot ? kPoolSeed : poolOf(join.level), cardAnswer.level > 0 ? cardAnswer.level : 5,
+                guess ? 1 : 0);
+    bool share = false;
+    for (const auto& [key, value] : result.extra) {
+        w.Key(key.c_str());
+        w.Int64(value);
+        share = share || (key == "isShareFreeSpin" && value == 1);
+    }
     w.Key("freeCount");
     w.Int(freeCount);
     w.Key("currentFree");
@@ -667,6 +700,8 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     // The bonus is on record before the client can ask for it.
     if (result.kind == Kind::Bonus && result.bonusCount > 0 && bonusAward)
         bonusAward(join.userCode, join.level, bet, lines, result.bonusCount);
+    if (guess && guessStake) guessStake(join.userCode, o.win);
+    if (share && shareable) shareable(join.userCode);
     peer.send(answer);
     if (result.kind == Kind::Duplicate) peer.send(answer);
     tellObserver(join.userCode, balance, currentFree > 0 ? 8 : o.win >= 5 * total ? 2 : 0, o.win);

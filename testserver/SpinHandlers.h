@@ -90,6 +90,8 @@ public:
         // A JSON object whose members join the "gameEnd" "param" (the offers:
         // "AdPropList", "Limited_package").
         std::string extraParam;
+        // More numbers in the answer's "param" ("isShareFreeSpin" 1 makes the run shareable).
+        std::vector<std::pair<std::string, long long>> extra;
     };
     // Told (user code, level, bet, lines, spins) when an answer awards a wheel bonus.
     using BonusAward = std::function<void(const std::string&, const std::string&, long long, long long, int)>;
@@ -139,6 +141,15 @@ public:
         std::function<void(const std::string& userCode, long long balance, int texiaoType, long long win)>;
     void setSpinObserver(SpinObserver observer);
     int cascadeRequests() const;
+    // Free spins a share gave: the next answer carries them as an award.
+    void grantFreeSpins(const std::string& userCode, int count);
+    // Told at every "gameStart" (stake 0) and of a scripted winning result,
+    // whose answer says "isGuess" 1 (stake: its win).
+    using GuessStake = std::function<void(const std::string& userCode, long long stake)>;
+    void setGuessStake(GuessStake stake);
+    // Told when an answer carried "isShareFreeSpin" 1.
+    using Shareable = std::function<void(const std::string& userCode)>;
+    void setShareable(Shareable shareable);
 
 private:
     int propOf(const std::string& userCode) const;
@@ -185,6 +196,9 @@ private:
     int bonusEvery_ = 0;
     int bonusEveryCount_ = 2;
     std::map<std::pair<std::string, std::string>, int> drawnSpins_;
+    std::map<std::string, int> granted_;
+    GuessStake guessStake_;
+    Shareable shareable_;
 };
 
 void installSpinHandlers(Server& server);

@@ -13,6 +13,7 @@
 #include "game/economy/SignIn.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/slot/bonus/ScratchLayer.h"
 #include "game/social/FriendsLayer.h"
 #include "game/social/Mailinfo.h"
 #include "game/social/PetName.h"
@@ -107,6 +108,7 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::PetName: return ::PetName::create(args.flag);
     case Screen::SignIn: return ::SignIn::create();
     case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
+    case Screen::ScratchLayer: return ::ScratchLayer::create(nullptr);
     default:
         notBuiltYet(className(screen));
         return nullptr;

@@ -45,7 +45,7 @@ public:
         activityRank,
         ScratchLayer,
         ZQSetting,
-        Moneyless,
+        Moneyless,          // the out-of-chips offer; number = its kind
         InvitFriends_dialog,
     };
 

@@ -38,6 +38,7 @@
 #include "game/slot/ZQLine.h"
 #include "game/ui/Loading.h"
 #include "game/ui/ZQLbl.h"
+#include "game/slot/bonus/ZQGuess.h"
 #include "game/ui/csDialog.h"
 
 using engine::Widget;
@@ -416,7 +417,22 @@ void Slot::ShowGuess(engine::Ref*) {
         guessButton_->setVisible(false);
         guessButton_->setEnabled(false);
     }
-    // ZQGuess::create(win) at z 8 arrives with the double-up game.
+    ZQGuess* game = ZQGuess::create(spin_.win);
+    if (!game) return;
+    auto alive = std::weak_ptr<bool>(alive_);
+    auto live = [alive] {
+        auto a = alive.lock();
+        return a && *a;
+    };
+    ZQGuess::Host host;
+    host.setWin = [this, live](int win) {
+        if (live()) setWin(win);
+    };
+    host.settle = [this, live](int win) {
+        if (live()) Gold_Romve(win);
+    };
+    game->setHost(std::move(host));
+    addChild(game, kGuessZ);
 }
 
 void Slot::imgBetRollAction(engine::Ref*) {
@@ -471,6 +487,8 @@ void Slot::onEnterTransitionDidFinish() {
 }
 
 void Slot::onExit() {
+    // Off the stage for good: the callbacks its popups hold reach nothing now.
+    *alive_ = false;
     engine::Director::getInstance()->getEventDispatcher()->removeListenersForNode(this);
     leaveRegistries();
     dropBreak();

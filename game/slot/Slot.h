@@ -42,7 +42,6 @@ class LoadingBar;
 //                screens the menu and the notifications open; InviteFriends,
 //                ChatPanel, Act_Winner and Act_Winner_Lose give null, logged once
 //   Level_vip_act
-//   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
@@ -61,6 +60,8 @@ class LoadingBar;
 // (SlotProps.cpp), the menu ("btn_menu_btn"), the table chat on "pel_notice",
 // settings, help, invitations and the activity results (SlotMenu.cpp), the
 // free-spin award effects, the bonus lines' highlight (SlotBonus.cpp),
+// the free-spin total and share popups (freeSpinGetMoney, sharefreespin at
+// kFreeSpinPopupZ), the double-up (ZQGuess at kGuessZ, settled by Gold_Romve),
 // the offers (Act_Props_Buy at tag 135, the limited package and the
 // out-of-chips offer: Moneyless at tags 178 and 177, all at z 8; SlotSpin.cpp),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
@@ -136,6 +137,10 @@ public:
 
     // The spin protocol sets these from its results.
     void setGuessAllowed(bool allowed) { guessAllowed_ = allowed; }
+    // The double-up's decided amount becomes the table's win.
+    void setWin(int win) { spin_.win = win; }
+    static constexpr int kGuessZ = 8;
+    static constexpr int kFreeSpinPopupZ = 7;
 
     // State for the parts built on top of the table, and for tests.
     int getLevel() const { return level_; }
@@ -351,6 +356,9 @@ private:
     // The free-spin labels of the last step.
     void showFreeLabels(bool freeSpinsLeft);
     void typeFinish();
+    void showFreeSpinTotal();
+    // The share offer at the end of a free-spin run; false when it could not show.
+    bool offerShare();
     void showCardLevTip();
     void showPromptToChange();
     void showFailureDialog();
@@ -394,8 +402,9 @@ private:
     void cardPanelContext(PresentationQueue::Context& context) const;
     bool runCardStep(const std::string& step);
 
-    // False once the table is being destroyed: a popup's close callback runs
-    // from the popup's destructor, which may come from the table's own.
+    // False once the table has left the stage or is being destroyed: a popup's
+    // close callback runs from the popup's destructor, which may come from the
+    // table's own, while another table already plays.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int level_ = 0;
     int tableCode_ = 0;

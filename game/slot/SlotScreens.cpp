@@ -17,6 +17,7 @@
 #include "game/slot/bonus/LanternGame.h"
 #include "game/slot/cardMap.h"
 #include "game/slot/csGameHelp.h"
+#include "game/slot/getFreeSpin.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
                                        n(6) != 0, onTap);
     }
     case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
+    case Screen::getFreeSpin:  // texts: head code, name
+        return ::getFreeSpin::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::BonusGame:
         return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::JugGame:

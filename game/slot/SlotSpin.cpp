@@ -18,8 +18,10 @@
 // "TypePuzzle" flies the won map piece and opens the map (SlotProps.cpp).
 // Steps whose effects belong to features not built yet do their bookkeeping
 // (flags, sums, lists) and continue through continueQueue(): red envelopes,
-// feedback, free-spin total and share popups, and "TypeSingleCardAllGet" (the
-// single-player level map). "levelup" and the card-panel steps are in SlotCards.cpp.
+// feedback and "TypeSingleCardAllGet" (the single-player level map). The
+// free-spin total ("TypefreeSpinGetMoney") and the share offer at "TypeFinish"
+// end their steps when they close. "levelup" and the card-panel steps are in
+// SlotCards.cpp.
 // "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -49,6 +51,8 @@
 #include "game/slot/ThemeRules.h"
 #include "game/slot/SlotUserPel.h"
 #include "game/slot/ZQAnimation.h"
+#include "game/slot/freeSpinGetMoney.h"
+#include "game/slot/sharefreespin.h"
 #include "game/ui/csDialog.h"
 
 using engine::Widget;
@@ -384,8 +388,7 @@ void Slot::runStep(const std::string& step) {
     } else if (step == "TypePuzzle") {
         return showPuzzle();
     } else if (step == "TypefreeSpinGetMoney") {
-        setBtnFreeCount("0");
-        s.freeSpinGetMoney = 0;
+        return showFreeSpinTotal();
     } else if (step == "fruit") {
         return showBonusGame();
     } else if (step == "TypeBigWin") {
@@ -460,7 +463,7 @@ void Slot::typeFinish() {
             freeMode_ = false;
             setBtnFreeCount("0");
             showFreeLabels(false);
-            s.shareFreeSpin = false;  // the share popup comes with the free-spin popups
+            if (s.shareFreeSpin && offerShare()) return;
         }
         s.firstCascadeSeen = false;
         setBetNLineEnable(!freeMode_);
@@ -472,6 +475,29 @@ void Slot::typeFinish() {
         s.lanternValue = 0;
         UploadDragonJackpot();
     }
+}
+
+void Slot::showFreeSpinTotal() {
+    const std::string amount = std::to_string(spin_.freeSpinGetMoney);
+    spin_.freeSpinGetMoney = 0;
+    setBtnFreeCount("0");
+    freeSpinGetMoney* popup = freeSpinGetMoney::create(amount);
+    if (!popup) return continueQueue();
+    popup->setCloseCallback([this, alive = std::weak_ptr<bool>(alive_)](engine::Ref*) {
+        if (auto a = alive.lock(); a && *a) continueQueue();
+    });
+    addChild(popup, kFreeSpinPopupZ);
+}
+
+bool Slot::offerShare() {
+    spin_.shareFreeSpin = false;
+    sharefreespin* offer = sharefreespin::create();
+    if (!offer) return false;
+    // The offer's going ends this step; "TypeFinish" then runs again, without the flag.
+    queue_.push("TypeFinish");
+    offer->setPosition(0, 0);
+    addChild(offer, kFreeSpinPopupZ);
+    return true;
 }
 
 void Slot::showOtherCardWin(int kind) {

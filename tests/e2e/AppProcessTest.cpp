@@ -391,3 +391,23 @@ TEST_F(AppProcessTest, TheServerProgramTakesAStartingBalance) {
 }
 
 } // namespace
+
+TEST_F(AppProcessTest, TheDemoScratchesACardInTheLobbyOrSkipsWhenThePanelGetsNoData) {
+    {
+        LiveServer live;
+        AppRun r = runAgainst(live.server, "--scratch --room 1 --spins 1 --timeout 60");
+        EXPECT_EQ(r.status, 0) << r.out;
+        ASSERT_TRUE(r.has("step scratch ok win=")) << r.out;
+        // The chips shown after the card are the server's: the room joins on them.
+        EXPECT_EQ(r.field("step scratch ok", "chips"), r.field("step room join ok", "chips")) << r.out;
+        EXPECT_LT(r.out.find("step scratch ok"), r.out.find("step room enter")) << r.out;
+    }
+    LiveServer live;
+    live.server.setPageFault("Wishing.asp", testserver::Fault::of(testserver::Fault::Kind::Status500));
+    AppRun r = runAgainst(live.server, "--scratch --room 1 --spins 1 --timeout 60");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has(std::string("step scratch skipped: dialog \"") + kLostText + "\"\n")) << r.out;
+    EXPECT_FALSE(r.has("step scratch ok")) << r.out;
+    EXPECT_FALSE(r.has("failed")) << r.out;
+    EXPECT_TRUE(r.has("step room join ok level=1 ")) << r.out;
+}

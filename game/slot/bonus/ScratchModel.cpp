@@ -29,6 +29,11 @@ std::string ScratchModel::body(const std::string& userCode, const std::string& m
     return body.str();
 }
 
+long long ScratchModel::amountOf(const std::string& text) {
+    rapidjson::Value value(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    return ReplyRead::asInt64(&value, 0);
+}
+
 ScratchModel::Failure ScratchModel::classify(bool transportOk, const std::vector<char>& body,
                                              rapidjson::Document& reply) {
     if (!transportOk) return Failure::Transport;

@@ -59,6 +59,9 @@ public:
     static Dialog panelDialog(Failure failure, const rapidjson::Value& reply);
     static Dialog cardDialog(Failure failure, const rapidjson::Value& reply);
 
+    // A stored amount text (the scratch price or jackpot) as a checked integer; 0 when it holds none.
+    static long long amountOf(const std::string& text);
+
     // The chips the result step shows: the server's balance, or the current
     // chips when the card never carried one.
     static long long resultChips(const Card& card, long long chips) { return card.hasBalance ? card.balance : chips; }

@@ -668,6 +668,8 @@ TEST_F(SlotSeatsTest, RequestsShowNewestFirstOneAtATimeAndUnopenedOnesAreDropped
 TEST_F(SlotSeatsTest, PollRequestsAndNullFactoriesLeaveTheWallIdle) {
     ASSERT_NE(open(), nullptr);
     // Nothing is built: every request is dropped, the wall stays idle.
+    SlotScreens::setFactory(SlotScreens::Screen::getFreeSpin,
+                            [](const SlotScreens::Args&) -> engine::Node* { return nullptr; });
     push("effects_AddFriends", "0001", R"({"touxiangCode":"4","sendUserName":"dee","sendUserCode":"100250"})");
     push("effects_FreeTrun", "0001", R"({"touxiangCode":"4","sendUserName":"dee"})");
     push("effects_RedPage", "0001", R"({"sendUserCode":"100235","giftCode":"g1"})");

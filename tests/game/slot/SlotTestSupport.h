@@ -15,7 +15,17 @@
 #include "game/framework/GameScene.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/wsController.h"
+#include "game/ui/NetSprite.h"
 #include "tests/support/EngineTest.h"
+
+namespace slottest {
+// Whether the picture shows `file` (the loader keeps the full path).
+inline bool shows(const NetSprite* head, const std::string& file) {
+    const std::string& shown = head->getShownFile();
+    return shown.size() >= file.size() && shown.compare(shown.size() - file.size(), file.size(), file) == 0 &&
+           (shown.size() == file.size() || shown[shown.size() - file.size() - 1] == '/');
+}
+} // namespace slottest
 
 class SlotSceneTest : public EngineTest {
 protected:
