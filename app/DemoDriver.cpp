@@ -159,6 +159,8 @@ UserInfo_Main* ownPanel() {
 Mailinfo* mailBox() {
     Customs_level* panel = roomPanel();
     return panel ? dynamic_cast<Mailinfo*>(panel->getChildByTag(Customs_level::kTagSwap)) : nullptr;
+}
+
 // The scratch panel on the lobby, if one shows.
 ScratchLayer* scratchPanel() {
     CustomsScene* l = lobby();
@@ -412,6 +414,8 @@ void DemoDriver::addMail() {
     };
     add(std::move(mail));
     add({"mail close", 5, [] { return roomPanel() && !mailBox() && roomCount() > 0; }, {}, "the mail box stayed"});
+}
+
 void DemoDriver::addScratch() {
     // The tiles fade in after the lobby shows; scroll the scratch tile into view and tap it.
     add({"scratch open", 5, [] { return roomPanel() != nullptr; },

@@ -302,8 +302,10 @@ TEST_F(ScratchLayerTest, CardFailuresLeaveTheChipsAndTheRefusalOpensTheOffer) {
     }
 }
 
-TEST_F(ScratchLayerTest, WithoutTheOfferARefusedCardIsStillRemovedAndTheSeamLogsOnce) {
-    engine::LogCapture log;
+TEST_F(ScratchLayerTest, WithoutTheOfferARefusedCardIsStillRemoved) {
+    // An offer that could not be made: the panel stays usable for the next card.
+    LobbyScreens::setFactory(LobbyScreens::Screen::Moneyless,
+                             [](const LobbyScreens::Args&) -> engine::Node* { return nullptr; });
     ScratchLayer* p = open();
     for (int i = 0; i < 2; ++i) {
         ScratchCard* card = buy(p, R"({"code":"0002","msg":"Not enough chips","param":[]})");
@@ -312,11 +314,8 @@ TEST_F(ScratchLayerTest, WithoutTheOfferARefusedCardIsStillRemovedAndTheSeamLogs
         InputSimulator::tapAt(InputSimulator::centreOf(d->safeGetChildByName("btn_ok")));
         runFrames(1);
         EXPECT_EQ(childOf<ScratchCard>(p), nullptr);
+        EXPECT_TRUE(onStage(p));
     }
-    const std::string& text = log.text();
-    const std::string line = "not built yet: Moneyless";
-    ASSERT_NE(text.find(line), std::string::npos) << text;
-    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
 }
 
 TEST_F(ScratchLayerTest, TapsAboveOrBelowThePanelAndTheBackKeyCloseIt) {
