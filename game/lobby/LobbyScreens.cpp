@@ -8,6 +8,7 @@
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/social/FriendsLayer.h"
+#include "game/social/InvitFriends_dialog.h"
 #include "game/social/UserInfo_Main.h"
 
 namespace {
@@ -55,6 +56,7 @@ const char* LobbyScreens::className(Screen screen) {
     case Screen::activityRank: return "activityRank";
     case Screen::ScratchLayer: return "ScratchLayer";
     case Screen::ZQSetting: return "ZQSetting";
+    case Screen::InvitFriends_dialog: return "InvitFriends_dialog";
     }
     return "?";
 }
@@ -83,6 +85,11 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::UserInfo_Main: return ::UserInfo_Main::create(args.text, args.number);
     case Screen::FriendsLayer: return ::FriendsLayer::create(args.flag ? 1 : 0);
     case Screen::Fruit: return Fruit::create(true, "", "", args.flag);
+    case Screen::InvitFriends_dialog: {
+        ::InvitFriends_dialog* dialog = ::InvitFriends_dialog::create(args.name, args.text, args.head, "0");
+        if (dialog) dialog->delayClose(10);
+        return dialog;
+    }
     default:
         notBuiltYet(className(screen));
         return nullptr;

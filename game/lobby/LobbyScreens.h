@@ -45,13 +45,16 @@ public:
         activityRank,
         ScratchLayer,
         ZQSetting,
+        InvitFriends_dialog,  // a table invitation from the poll: text = the inviter's code, name, head
     };
 
     // What the factories take; each uses the fields its class needs.
     struct Args {
         bool flag = false;          // FriendsLayer(b), Shop VIP page, PetName, Fruit(b), ZQSetting
         int number = 0;             // UserInfo_Main kind, ZQNotice, level_faces
-        std::string text;           // UserInfo_Main user code
+        std::string text;           // UserInfo_Main user code, InvitFriends_dialog inviter code
+        std::string name;           // InvitFriends_dialog
+        std::string head;           // InvitFriends_dialog
         int countdown = -1;         // Exitlayer: wheel countdown
         int offlineChips = 0;       // Exitlayer
         std::vector<SignInRewardRow> rows;  // Exitlayer

@@ -1,4 +1,5 @@
 #include "game/slot/Slot.h"
+#include "game/slot/SlotScreens.h"
 
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -268,7 +269,17 @@ void Slot::LoadRes() {
     ZQNotification::post("N_Experience");
 
     setStopBtnAuto(true);
-    // Table chat in "pel_notice": a seam.
+    if (engine::Node* notice = SlotFunction::seekNodeByName(root_, "pel_notice")) {
+        SlotScreens::Args args;
+        args.numbers = {static_cast<int>(notice->getContentSize().width),
+                        static_cast<int>(notice->getContentSize().height)};
+        args.parent = this;
+        if (engine::Node* chat = SlotScreens::create(SlotScreens::Screen::ChatPanel, args)) {
+            chat->setAnchorPoint({0, 0});
+            chat->setPosition(0, 0);
+            notice->addChild(chat);
+        }
+    }
     if (ownSeat_ && ZQMData::getInstance()->vipLevel != "0") ownSeat_->showVIPeffect();
 
     if (spin_.freeCount > 0) {

@@ -44,9 +44,9 @@ class LoadingBar;
 //   Level_vip_act
 //   cardPanel_   cs_select_panel (the card keys wait in the stored reply)
 //   "btn_menu_btn"    no handler until the in-level menu
-//   treasure map (the "egypt" button, "TypePuzzle"'s flight), table chat
+//   treasure map (the "egypt" button, "TypePuzzle"'s flight)
 //   free-spin award effects at "TypeFinish" (the lights, the own seat's free
-//                effect); "N_TOSETTING", "N_TOHELP", "N_INVITEFRIENDS";
+//                effect); "N_TOSETTING", "N_TOHELP";
 //                ShowActivityWin/Lose
 //   ShowGuess         adds no ZQGuess yet (it will call Gold_Romve)
 //   bonus games       the bonus-symbol flight of bonus lines (SlotBonus.cpp):
@@ -59,14 +59,16 @@ class LoadingBar;
 // and the mega-win announcement (ZQBreakSingle at kBreakZ; SlotEffects.cpp),
 // the own panel ("N_SLOTSHOWSELFDETAIL": UserInfo_Main at kSelfDetailZ through
 // SlotScreens, and the "PromptedToChange" step's dialog that opens it),
-// the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
+// the invitation panel ("N_INVITEFRIENDS": InviteFriends, tag 185), the table
+// chat (ChatPanel in "pel_notice"), the red-envelope offer ("Laiseewin":
+// LaiseeSend at z 8), the red moon (RedMoon on "pel_redmoon"), the jackpot label's roll and the
 // prop icon (PropIcon on "pel_self", the props list's opener; SlotProps.cpp),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
 // free-spin background, the blue fire, the win particles, the cannons and the
 // "christmas" lights (on the layout's "pel_light"; SlotTheme.cpp).
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
 // "N_SHOWCARDWINARRAY", "N_TOFURIT", the seat's "N_SETMONEY", "N_SETNAME",
-// "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE", "N_SLOTSHOWSELFDETAIL",
+// "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE", "N_SLOTSHOWSELFDETAIL", "N_INVITEFRIENDS",
 // and "N_JACKPOT", "N_SLOTJACKPOTEFFECT", "N_SLOTPANELFIRE", "N_SETFREE",
 // "N_SLOTUSEREFFECT";
 // the others arrive with their handlers.
@@ -262,6 +264,13 @@ public:
     void MSG_SETHEAD(engine::Ref* object);
     void MSG_setExperience(engine::Ref* object);
     void MSG_ShowLaisee(engine::Ref* object);
+    // "N_INVITEFRIENDS": the invitation panel at kInviteZ, tag kInviteTag, one at a time.
+    static constexpr int kInviteTag = 185;
+    static constexpr int kInviteZ = 7;
+    void MSG_ShowInviteFriends(engine::Ref* object);
+    // The table chat in "pel_notice", its list on this layer at kChatListZ.
+    static constexpr int kChatListZ = 7;
+    static constexpr int kLaiseeSendZ = 8;
     SlotUserPel* getOwnSeat() const { return ownSeat_; }
     Customs_Wall* getWall() const { return otherSeats_; }
     int getTableCode() const { return tableCode_; }

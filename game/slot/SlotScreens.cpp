@@ -5,12 +5,23 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/framework/net/ReplyRead.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Fruit.h"
-#include "game/social/UserInfo_Main.h"
 #include "game/slot/bonus/LanternGame.h"
+#include "game/social/ChatPanel.h"
+#include "game/social/InvitFriends_dialog.h"
+#include "game/social/InviteFriends.h"
+#include "game/social/LaiseeGet.h"
+#include "game/social/LaiseeSend.h"
+#include "game/social/UserInfo_Main.h"
+#include "game/social/chip_shop.h"
+#include "game/social/friendRequest.h"
 
 namespace {
+
+// The i-th text, empty when absent.
+std::string text(const SlotScreens::Args& args, size_t i) { return i < args.texts.size() ? args.texts[i] : ""; }
 
 std::set<std::string>& reported() {
     static std::set<std::string> names;
@@ -36,6 +47,9 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::friendRequest: return "friendRequest";
     case Screen::InvitFriends_dialog: return "InvitFriends_dialog";
     case Screen::LaiseeGet: return "LaiseeGet";
+    case Screen::LaiseeSend: return "LaiseeSend";
+    case Screen::InviteFriends: return "InviteFriends";
+    case Screen::ChatPanel: return "ChatPanel";
     case Screen::getFreeSpin: return "getFreeSpin";
     case Screen::act_bannerTips: return "act_bannerTips";
     case Screen::DailyTaskTips: return "DailyTaskTips";
@@ -71,6 +85,33 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         return LanternGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::BonusGame:
         return BonusGame::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
+    case Screen::chip_shop: {
+        rapidjson::Document record;
+        if (!ReplyRead::parse(record, args.json) || !record.IsObject()) return nullptr;
+        ::chip_shop* shop = ::chip_shop::create();
+        if (!shop) return nullptr;
+        shop->setRoomCode(args.room);
+        shop->setjsonData(record);
+        return shop;
+    }
+    case Screen::friendRequest: return ::friendRequest::create(text(args, 0), text(args, 1), text(args, 2));
+    case Screen::InvitFriends_dialog: {
+        ::InvitFriends_dialog* dialog =
+            ::InvitFriends_dialog::create(text(args, 0), text(args, 1), text(args, 2), text(args, 3));
+        if (dialog && args.number > 0) dialog->delayClose(static_cast<float>(args.number));
+        return dialog;
+    }
+    case Screen::LaiseeGet:
+        return ::LaiseeGet::create(text(args, 0), text(args, 1), text(args, 2), text(args, 3), text(args, 4));
+    case Screen::LaiseeSend: return ::LaiseeSend::create(text(args, 0), text(args, 1), text(args, 2));
+    case Screen::InviteFriends: return engine::createAutoreleased<::InviteFriends>();
+    case Screen::ChatPanel: {
+        if (args.numbers.size() < 2) return nullptr;
+        ::ChatPanel* chat = ::ChatPanel::create(
+            {static_cast<float>(args.numbers[0]), static_cast<float>(args.numbers[1])});
+        if (chat && args.parent) chat->onLoadListNeed(args.parent, 7, {0, 1280}, {0, 1});
+        return chat;
+    }
     default: {
         const std::string name = className(screen);
         if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());

@@ -17,8 +17,11 @@ public:
         UserInfo_Main,        // player panel (a ZQShowLayer): text = user code, number = page kind, room = table code
         chip_shop,            // gift shop: room = table code, json = the player's record
         friendRequest,        // texts: head code, name, requester's code
-        InvitFriends_dialog,  // texts: name, user code, head code, "0"
+        InvitFriends_dialog,  // texts: name, user code, head code, "0"; number = seconds before it goes
         LaiseeGet,            // texts: sender, gift code, level, bet, lines
+        LaiseeSend,           // the "Laiseewin" step; texts: level, bet, lines
+        InviteFriends,        // the invitation panel, "N_INVITEFRIENDS"
+        ChatPanel,            // the table chat in "pel_notice": numbers = width, height; parent = the list's layer
         getFreeSpin,          // texts: head code, name
         act_bannerTips,       // texts: name, head code, level name; number = win
         DailyTaskTips,        // number 0 progress (texts: task name; numbers), 1 reward
@@ -40,6 +43,7 @@ public:
         std::vector<std::string> texts;
         std::vector<int> numbers;
         std::function<void()> callback;  // DailyTaskTips: opens the task list
+        engine::Node* parent = nullptr;  // ChatPanel: where its list goes (z 7 at the top-left)
     };
     using Factory = std::function<engine::Node*(const Args&)>;
 

@@ -36,6 +36,13 @@ void Slot::addSeatObservers() {
     ZQNotification::add(this, &Slot::MSG_setExperience, "N_Experience");
     ZQNotification::add(this, &Slot::MSG_ShowLaisee, "N_LAISEE");
     ZQNotification::add(this, &Slot::MSG_ShowSelfDetail, "N_SLOTSHOWSELFDETAIL");
+    ZQNotification::add(this, &Slot::MSG_ShowInviteFriends, "N_INVITEFRIENDS");
+}
+
+void Slot::MSG_ShowInviteFriends(engine::Ref*) {
+    if (getChildByTag(kInviteTag)) return;
+    if (engine::Node* panel = SlotScreens::create(SlotScreens::Screen::InviteFriends))
+        addChild(panel, kInviteZ, kInviteTag);
 }
 
 void Slot::setupSeats() {

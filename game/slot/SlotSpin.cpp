@@ -11,11 +11,12 @@
 // "TypePropsChipsEffect", "TypeMultipleEffect" and "break" keep their
 // bookkeeping here and end by their effect (SlotEffects.cpp). The cascades'
 // animations are SlotTheme.cpp's.
+// "Laiseewin" adds the red-envelope offer, whose destructor ends the step.
 // "PromptedToChange" asks in a dialog; its OK opens the own panel
 // ("N_SLOTSHOWSELFDETAIL" with true, SlotSeats.cpp), whose close ends the step.
 // Steps whose effects belong to features not built yet do their bookkeeping
 // (flags, sums, lists) and continue through continueQueue(): the treasure map
-// ("TypePuzzle"), offers, red envelopes,
+// ("TypePuzzle"), offers,
 // feedback, free-spin total and share popups, level-up and the card-panel
 // steps; "TypeFinish" leaves out the free-spin award effects.
 // "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
@@ -41,6 +42,7 @@
 #include "game/slot/LevData.h"
 #include "game/slot/PropIcon.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotScreens.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/ThemeRules.h"
 #include "game/slot/SlotUserPel.h"
@@ -359,6 +361,14 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypeDragonJackpot") return lanternFly();
     if (step == "TypeCardLevRew") return showCardLevRew();
     if (step == "PromptedToChange") return showPromptToChange();
+    if (step == "Laiseewin") {
+        SlotScreens::Args args;
+        args.texts = {std::to_string(level_), getCurrentBet(), getCurrentLine()};
+        engine::Node* offer = SlotScreens::create(SlotScreens::Screen::LaiseeSend, args);
+        if (!offer) return continueQueue();
+        addChild(offer, kLaiseeSendZ);
+        return;
+    }
     if (step == "win") {
         ShowSguesee_Btn(true);
     } else if (step == "TypeFreeMul") {

@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/framework/net/ReplyRead.h"
+#include "game/social/chip_shop.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ const char* SocialScreens::className(Screen screen) {
     case Screen::chip_shop: return "chip_shop";
     case Screen::PetName: return "PetName";
     case Screen::SelectHead: return "SelectHead";
+    case Screen::Moneyless: return "Moneyless";
     }
     return "?";
 }
@@ -40,6 +43,16 @@ engine::Node* SocialScreens::create(Screen screen, const Args& args) {
     auto it = overrides().find(screen);
     if (it != overrides().end()) return it->second(args);
     // Each class fills its case here when it is built.
+    if (screen == Screen::chip_shop) {
+        rapidjson::Document record;
+        if (!ReplyRead::parse(record, args.json) || !record.IsObject()) return nullptr;
+        chip_shop* shop = chip_shop::create();
+        if (!shop) return nullptr;
+        shop->setRoomCode(args.roomCode);
+        if (args.refreshChips) shop->addRefreshChips(args.refreshChips);
+        shop->setjsonData(record);
+        return shop;
+    }
     if (reported().insert(screen).second) engine::log("not built yet: %s", className(screen));
     return nullptr;
 }
