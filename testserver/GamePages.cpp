@@ -35,6 +35,7 @@ GamePages installGamePages(Server& server) {
     });
     // Last: it answers part of "friendInteractive.asp" and hands the rest on.
     pages.panel = PanelPages::install(server);
+    if (pages.social) pages.social->setPanel(pages.panel);
     return pages;
 }
 
@@ -45,7 +46,7 @@ void installTablePages(Server& server, GamePages& pages) {
             if (auto r = room.lock()) r->spinDone(user, balance, AccountPages::kStartingSecondBalance, kind, win);
         });
     pages.wall = WallHandlers::install(server, pages.room);
-    pages.social = SocialPages::install(server, pages.accounts);
+    pages.social = SocialPages::install(server, pages.accounts, pages.panel, pages.spins);
 }
 
 } // namespace testserver
