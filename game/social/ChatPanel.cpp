@@ -199,9 +199,11 @@ void ChatPanel::onWSMessage(const std::string& type, rapidjson::Document& docume
     const engine::Size view = table_->getViewSize();
     const float before = table_->getContainer() ? table_->getInnerContainerSize().height : 0;
     const float rest = ChatRules::restY(before, view.height, table_->minContainerOffset().y);
-    const bool follow = ChatRules::follows(table_->getContentOffset().y, rest);
+    const engine::Vec2 offset = table_->getContentOffset();
+    const bool follow = ChatRules::follows(offset.y, rest);
     table_->reloadData();
-    if (!follow) return;
+    // The engine's reload starts a new content at its top; a reader keeps their place.
+    if (!follow) return table_->setContentOffset(offset, false);
     const engine::Size content = table_->getInnerContainerSize();
     if (content.height > view.height) table_->setContentOffset({0, 0}, false);
     else table_->setContentOffset({view.width - content.width, view.height - content.height}, false);
