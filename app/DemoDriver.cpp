@@ -15,6 +15,7 @@
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
 #include "game/slot/Customs_Wall.h"
+#include "game/social/ChatPanel.h"
 #include "game/social/UserInfo_Main.h"
 #include "game/social/UserInfo_Profile.h"
 #include "game/slot/Slot.h"
@@ -22,6 +23,7 @@
 #include "game/slot/SlotScene.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/ui/RollLabel.h"
 #include "game/ui/ZQShowLayer.h"
 #include "game/slot/bonus/LanternGame.h"
 #include "game/ui/csDialog.h"
@@ -130,6 +132,16 @@ std::string dialogText(csDialog* d) {
     return label ? label->getString() : "";
 }
 
+// The table chat in the table's notice area, if any.
+ChatPanel* tableChat() {
+    Slot* s = table();
+    engine::Node* notice = s ? SlotFunction::seekNodeByName(s, "pel_notice") : nullptr;
+    if (!notice) return nullptr;
+    for (engine::Node* c : notice->getChildren())
+        if (auto* chat = dynamic_cast<ChatPanel*>(c)) return chat;
+    return nullptr;
+}
+
 // The player panel on the lobby, if one shows.
 UserInfo_Main* ownPanel() {
     CustomsScene* l = lobby();
@@ -206,6 +218,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
          },
          "no table"});
     for (int i = 1; i <= options_.spins; ++i) addSpin(i);
+    addChat();
     // Seconds at the table after the spins (the seat lines print meanwhile).
     if (options_.stay > 0) add({"stay", options_.stay + 5, [] { return table() != nullptr; }, {}, "no table", options_.stay});
     add({"leave", 1, [] { return true; }, [] { engine::InputSimulator::backKey(); }, ""});
@@ -252,6 +265,31 @@ void DemoDriver::addSpin(int n) {
     steps_.back().refused = [this]() -> std::string {
         return atRest(table()) && spinRequests() == spinRequestsBefore_ ? "the tap sent no spin request" : "";
     };
+}
+
+// One line typed into the table chat and sent with return; the server's echo
+// on the bar is the step's end. Another server need not echo "SendChat", so
+// the step may be skipped. The line's text is not printed.
+void DemoDriver::addChat() {
+    static const std::string kLine = "good luck, table";
+    add({"chat", 5, [] { return tableChat() && tableChat()->getEditBox(); },
+         [this] {
+             ChatPanel* chat = tableChat();
+             chatLinesBefore_ = chat->getHistory().size();
+             chat->getEditBox()->setText(kLine);
+             chat->editBoxReturn(chat->getEditBox());
+         },
+         "the table has no chat"});
+    Step echo{"chat", 10,
+              [this] {
+                  ChatPanel* chat = tableChat();
+                  return chat && chat->getHistory().size() > chatLinesBefore_ &&
+                         chat->getHistory().back().second == kLine && chat->getBarMessage() &&
+                         chat->getBarMessage()->getString() == kLine;
+              },
+              [] { std::printf("step chat ok\n"); }, "no echo of the line within 10 s"};
+    echo.skip = [](const std::string& reason) { std::printf("step chat skipped: %s\n", reason.c_str()); };
+    add(std::move(echo));
 }
 
 // The own panel from the head frame: its record, then the back key closes it.

@@ -49,6 +49,7 @@ private:
     void add(Step s) { steps_.push_back(std::move(s)); }
     void addSpin(int n);
     void addPanel();
+    void addChat();
     // Ends the current step and moves to the next; false once the road has ended.
     bool next();
     // Prints "step seat ..." for each seat filled, cleared, its chips changed,
@@ -63,6 +64,7 @@ private:
 
     Options options_;
     std::vector<Step> steps_;
+    size_t chatLinesBefore_ = 0;
     size_t current_ = 0;
     double stepStarted_ = -1;
     int lastProgress_ = 0;
