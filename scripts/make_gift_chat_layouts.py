@@ -19,30 +19,16 @@ import json
 import os
 import sys
 
+import make_social_layouts as social
+from make_social_layouts import panel, text
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BTN = {"normal": "csDialog/btn_ok.png"}
 CLOSE = {"normal": "csDialog/btn_close.png"}
 
 
-def text(name, pos, value="", size=24, **extra):
-    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size}
-    node.update(extra)
-    return node
-
-
 def button(name, pos, label="", pictures=None, **extra):
-    node = {"type": "button", "name": name, "position": pos, "touchEnabled": True}
-    node.update(pictures or BTN)
-    if label:
-        node.update({"text": label, "fontSize": 24})
-    node.update(extra)
-    return node
-
-
-def panel(name, pos, size, children=(), **extra):
-    node = {"type": "panel", "name": name, "position": pos, "size": size, "children": list(children)}
-    node.update(extra)
-    return node
+    return social.button(name, pos, label, pictures or BTN, **extra)
 
 
 def list_view(name, pos, size):

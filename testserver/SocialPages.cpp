@@ -131,18 +131,24 @@ Reply SocialPages::interactive(const Request& r) {
     return Reply::envelope("0001", "", buf.GetString());
 }
 
-Reply SocialPages::giveGift(const Request& r) {
-    const std::string user = r.value("userCode"), see = r.value("seeUserCode");
-    const Gift* gift = giftOf(r.value("giftCode"));
-    if (!gift || see.empty() || see == user) return Reply::envelope("0002", "No such gift");
+std::string SocialPages::give(const std::string& user, const std::string& see, const std::string& giftCode) {
+    const Gift* gift = giftOf(giftCode);
+    if (!gift || see.empty() || see == user) return "0002";
     // The price and the amount are the server's own, never the client's.
     const long long price = std::stoll(gift->price), amount = std::stoll(gift->money);
     const bool fromChips = std::string(gift->moneyType) == "0";
     const long long have = fromChips ? server_.balance(user) : second(user);
-    if (have < price) return Reply::envelope("0003", "Not enough chips");
+    if (have < price) return "0003";
     if (fromChips) server_.setBalance(user, have - price);
     else setSecond(user, have - price);
     server_.setBalance(see, server_.balance(see) + amount);
+    return "";
+}
+
+Reply SocialPages::giveGift(const Request& r) {
+    const std::string user = r.value("userCode"), see = r.value("seeUserCode");
+    const std::string refused = give(user, see, r.value("giftCode"));
+    if (!refused.empty()) return Reply::envelope(refused, refused == "0003" ? "Not enough chips" : "No such gift");
     rapidjson::StringBuffer buf;
     Writer w(buf);
     w.StartArray();
@@ -181,15 +187,9 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
 
     if (type == "SendGifts") {
         const std::string see = text(frame, "seeUserCode");
-        const Gift* gift = giftOf(text(frame, "giftCode"));
-        if (!gift || see.empty() || see == user) return peer.send(answer(type, "0002", "No such gift"));
-        const long long price = std::stoll(gift->price), amount = std::stoll(gift->money);
-        const bool fromChips = std::string(gift->moneyType) == "0";
-        const long long have = fromChips ? server_.balance(user) : second(user);
-        if (have < price) return peer.send(answer(type, "0003", "Not enough chips"));
-        if (fromChips) server_.setBalance(user, have - price);
-        else setSecond(user, have - price);
-        server_.setBalance(see, server_.balance(see) + amount);
+        const std::string refused = give(user, see, text(frame, "giftCode"));
+        if (!refused.empty())
+            return peer.send(answer(type, refused, refused == "0003" ? "Not enough chips" : "No such gift"));
         const std::string param = R"({"telephoneSum_surplue":)" + std::to_string(second(user)) +
                                   R"(,"totalMoney":)" + std::to_string(server_.balance(user)) +
                                   R"(,"seeTotalMoney":)" + std::to_string(server_.balance(see)) + "}";

@@ -51,6 +51,8 @@ private:
         : server_(server), accounts_(std::move(accounts)), panel_(std::move(panel)), spins_(std::move(spins)) {}
     Reply interactive(const Request& r);
     Reply giveGift(const Request& r);
+    // Moves one gift by the server's own offer: "" when given, else the refusal code.
+    std::string give(const std::string& user, const std::string& see, const std::string& giftCode);
     void onMessage(SocketPeer& peer, const rapidjson::Document& frame);
     long long second(const std::string& user) const;
     void setSecond(const std::string& user, long long value);

@@ -18,7 +18,6 @@
 #include "game/social/LaiseeAnswer.h"
 #include "game/social/SocialNodes.h"
 #include "game/social/SocialRequests.h"
-#include "game/ui/NetSprite.h"
 #include "game/ui/csDialog.h"
 
 using engine::Jump;
@@ -159,14 +158,7 @@ void LaiseeGet::OpenInto(bool caught, const std::string& headCode, const std::st
         inner->setScale(0.1f);
         inner->runAction(engine::Scale::to(0.4f, 1));
     }
-    if (engine::Node* panel = SlotFunction::seekNodeByName(open, "pel_head"))
-        if (NetSprite* head = NetSprite::create()) {
-            head->LoadWithNet(headCode, true, NetSprite::Head);
-            head->setContentSize(panel->getContentSize());
-            head->setAnchorPoint(panel->getAnchorPoint());
-            head->setPosition(0, 0);
-            panel->addChild(head);
-        }
+    SocialNodes::headInto(SlotFunction::seekNodeByName(open, "pel_head"), headCode);
     engine::Node* get = SlotFunction::seekNodeByName(open, "pel_get");
     if (get) get->setVisible(caught);
     if (engine::Node* miss = SlotFunction::seekNodeByName(open, "pel_miss")) miss->setVisible(!caught);

@@ -13,6 +13,7 @@
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/ReplyRead.h"
+#include "game/framework/net/ZQNetWorking.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -146,6 +147,26 @@ bool joinFirst(const rapidjson::Value& param) {
         return true;
     }
     return false;
+}
+
+bool readAnswer(engine::Node* owner, engine::HttpResponse* response, rapidjson::Document& doc, const char* screen,
+                int z, std::function<void(engine::Ref*)> ok) {
+    const ReplyState state = read(response, doc);
+    if (state == ReplyState::TransportFailed) ZQNetWorking::reportFailure(response, screen);
+    if (state == ReplyState::TransportFailed || state == ReplyState::Unparsable)
+        dialog(owner, DialogConnectionLost, "", z, std::move(ok));
+    return state == ReplyState::Ok;
+}
+
+void headInto(engine::Node* panel, const std::string& headCode) {
+    if (!panel) return;
+    NetSprite* head = NetSprite::create();
+    if (!head) return;
+    head->LoadWithNet(headCode, true, NetSprite::Head);
+    head->setContentSize(panel->getContentSize());
+    head->setAnchorPoint(panel->getAnchorPoint());
+    head->setPosition(0, 0);
+    panel->addChild(head);
 }
 
 } // namespace SocialNodes

@@ -55,6 +55,16 @@ engine::Node* busy(engine::Node* parent, int z, int tag, const std::string& name
 engine::Node* dialog(engine::Node* parent, int type, const std::string& text, int z,
                      std::function<void(engine::Ref*)> ok);
 
+// A popup's HTTP answer read into `doc`: a transport failure sends the
+// network-warning event naming `screen`, and it and an unparsable body show
+// the connection-lost dialog on `owner` at `z` (OK: `ok`). True for an
+// envelope with "code".
+bool readAnswer(engine::Node* owner, engine::HttpResponse* response, rapidjson::Document& doc, const char* screen,
+                int z, std::function<void(engine::Ref*)> ok);
+
+// A NetSprite of `headCode` filling `panel` (its size and anchor, at (0, 0)).
+void headInto(engine::Node* panel, const std::string& headCode);
+
 // A "join" answer's "param": switches to the level loader once, for the first
 // element with "tablesize" and a checked, positive "checkpoint". False when
 // none has them.

@@ -13,7 +13,7 @@ class Node;
 class SocialScreens {
 public:
     enum class Screen {
-        chip_shop,   // the gift shop, for the "give" reply
+        chip_shop,   // the gift shop, for the "give" reply (built)
         PetName,     // the nickname dialog, "btn_changeName"
         SelectHead,  // the head-picture chooser, the own picture
         Moneyless,   // the out-of-chips offer, the gift shop's "btn_chip_add": number = kind, flag = setType

@@ -264,13 +264,7 @@ void chip_shop::onHttpRequestCompleted(engine::HttpResponse* response) {
     removeChildByTag(kLoadingTag);
     giving_ = false;
     rapidjson::Document doc;
-    const SocialNodes::ReplyState state = SocialNodes::read(response, doc);
-    if (state == SocialNodes::ReplyState::TransportFailed) ZQNetWorking::reportFailure(response, kSelf);
-    if (state == SocialNodes::ReplyState::TransportFailed || state == SocialNodes::ReplyState::Unparsable) {
-        SocialNodes::dialog(this, DialogConnectionLost, "", kDialogZ, [this](engine::Ref* d) { onOK(d); });
-        return;
-    }
-    if (state != SocialNodes::ReplyState::Ok) return;
+    if (!SocialNodes::readAnswer(this, response, doc, kSelf, kDialogZ, [this](engine::Ref* d) { onOK(d); })) return;
     if (!ReplyRead::isSuccess(doc)) {
         SocialNodes::dialog(this, DialogTips, ReplyRead::msg(doc), kDialogZ, [this](engine::Ref* d) { onOK(d); });
         return;

@@ -12,7 +12,6 @@
 #include "game/framework/net/wsController.h"
 #include "game/social/SocialNodes.h"
 #include "game/social/SocialRequests.h"
-#include "game/ui/NetSprite.h"
 #include "game/ui/csDialog.h"
 
 friendRequest* friendRequest::create(const std::string& headCode, const std::string& name,
@@ -42,14 +41,7 @@ bool friendRequest::init(const std::string& headCode, const std::string& name, c
         ok->addClickEventListener([this](engine::Ref* s) { confirm(s); });
     if (engine::Widget* no = SocialNodes::pressable(layout, "btn_refuse"))
         no->addClickEventListener([this](engine::Ref* s) { refuse(s); });
-    if (engine::Node* panel = SlotFunction::seekNodeByName(layout, "pel_head"))
-        if (NetSprite* head = NetSprite::create()) {
-            head->LoadWithNet(headCode, true, NetSprite::Head);
-            head->setContentSize(panel->getContentSize());
-            head->setAnchorPoint(panel->getAnchorPoint());
-            head->setPosition(0, 0);
-            panel->addChild(head);
-        }
+    SocialNodes::headInto(SlotFunction::seekNodeByName(layout, "pel_head"), headCode);
     engine::Action* close =
         engine::Sequence::create({engine::Delay::create(kShowTime), engine::Call::create([this] { removethis(); })});
     close->setTag(kCloseTag);
