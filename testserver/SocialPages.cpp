@@ -180,9 +180,11 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
     const std::string type = text(frame, "WebType");
     const JoinInfo& join = peer.join();
     const std::string user = join.userCode;  // the sender is the connection, never the frame
-    auto nameOf = [this](const std::string& code) {
+    const std::shared_ptr<PanelPages> panel = panel_.lock();
+    const std::shared_ptr<SpinHandlers> spins = spins_.lock();
+    auto nameOf = [this, &panel](const std::string& code) {
         const std::string own = accounts_ ? accounts_->userName(code) : "";
-        return !own.empty() ? own : panel_ ? panel_->nameOf(code) : std::string("player");
+        return !own.empty() ? own : panel ? panel->nameOf(code) : std::string("player");
     };
 
     if (type == "SendGifts") {
@@ -198,7 +200,7 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
     if (type == "CheckFriends") {
         long long first = 0;
         if (!integer(frame, "numMin", first) || first < 0) return peer.send(answer(type, "0002", "Bad page"));
-        std::vector<std::string> friends = panel_ ? panel_->friendsOf(user) : std::vector<std::string>{};
+        std::vector<std::string> friends = panel ? panel->friendsOf(user) : std::vector<std::string>{};
         friends.push_back(kEve);
         rapidjson::StringBuffer b;
         Writer w(b);
@@ -211,7 +213,7 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
             str(w, "userCode", f);
             w.Key("vipLevel");
             w.Int(1);
-            str(w, "touxiangCode", panel_ ? panel_->headOf(f) : "3");
+            str(w, "touxiangCode", panel ? panel->headOf(f) : "3");
             str(w, "userName", f == kEve ? "Eve" : nameOf(f));
             w.Key("isInvite");
             w.Int(f == kEve ? 0 : 1);
@@ -252,8 +254,8 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
     if (type == "SendHandleFriend") {
         long long accept = 0;
         const std::string see = text(frame, "seeUserCode");
-        const bool answered = integer(frame, "isAddFriend", accept) && panel_ && !see.empty() &&
-                              panel_->answerRequest(see, user, accept == 1);
+        const bool answered = integer(frame, "isAddFriend", accept) && panel && !see.empty() &&
+                              panel->answerRequest(see, user, accept == 1);
         if (!answered) return peer.send(answer(type, "0007", "No such request"));
         return peer.send(answer(type, "0001", accept == 1 ? "You are now friends" : "Request refused"));
     }
@@ -278,9 +280,9 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
         return;
     }
     if (type == "SendRedPage") {
-        if (!spins_ || spins_->lastExtra(user, "isRedPack") != 1)
+        if (!spins || spins->lastExtra(user, "isRedPack") != 1)
             return peer.send(answer(type, "0002", "No red envelope to send"));
-        spins_->clearExtra(user, "isRedPack");
+        spins->clearExtra(user, "isRedPack");
         openEnvelope(join.level, join.table, user);
         return peer.send(answer(type, "0001", "Red envelope sent"));
     }
@@ -308,7 +310,7 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
         Writer w(b);
         w.StartObject();
         str(w, "sendUserName", nameOf(sender));
-        str(w, "touxiangCode", panel_ ? panel_->headOf(sender) : std::string("3"));
+        str(w, "touxiangCode", panel ? panel->headOf(sender) : std::string("3"));
         w.Key("prizeNumber");
         w.Int64(first ? kEnvelopePrize : 0);
         if (withTotal) {

@@ -37,7 +37,7 @@ public:
                                                 std::shared_ptr<SpinHandlers> spins = nullptr);
 
     // The friends and requests, when installed after this page.
-    void setPanel(std::shared_ptr<PanelPages> panel) { panel_ = std::move(panel); }
+    void setPanel(const std::shared_ptr<PanelPages>& panel) { panel_ = panel; }
     // An envelope from `sender` opens at a table, as a pushed one would.
     void openEnvelope(const std::string& level, const std::string& table, const std::string& sender);
     // The catch answer leaves "totalMoney" out (a fault).
@@ -48,7 +48,7 @@ public:
 private:
     SocialPages(Server& server, std::shared_ptr<AccountPages> accounts, std::shared_ptr<PanelPages> panel,
                 std::shared_ptr<SpinHandlers> spins)
-        : server_(server), accounts_(std::move(accounts)), panel_(std::move(panel)), spins_(std::move(spins)) {}
+        : server_(server), accounts_(std::move(accounts)), panel_(panel), spins_(spins) {}
     Reply interactive(const Request& r);
     Reply giveGift(const Request& r);
     // Moves one gift by the server's own offer: "" when given, else the refusal code.
@@ -64,8 +64,9 @@ private:
 
     Server& server_;
     std::shared_ptr<AccountPages> accounts_;
-    std::shared_ptr<PanelPages> panel_;
-    std::shared_ptr<SpinHandlers> spins_;
+    // Weak: the pages hand each other their page handlers, which hold them.
+    std::weak_ptr<PanelPages> panel_;
+    std::weak_ptr<SpinHandlers> spins_;
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, Envelope> envelopes_;  // by (level, table)
     std::map<std::string, long long> seconds_;  // second balances without an account

@@ -312,6 +312,21 @@ TEST_F(SocialTableE2E, LeavingTheTableWithEveryPopupOpenAndLateAnswers) {
     push(R"({"WebType":"effects_FriendsInvite","code":"0001","param":{"sendUserCode":"100236","sendUserName":"Bob",)"
          R"("sendTouxiangCode":"5","sendCheckpointCode":"1","sendTablesize":"3"}})");
     ASSERT_TRUE(pumpUntil([&] { return slot->getChildByTag(Slot::kAddDialogTag) != nullptr; }, 10));
+    // The gift shop with a gift out, and an envelope being caught, with their answers held back.
+    server.setMessageFault("SendGifts", testserver::Fault::delay(16));
+    server.setMessageFault("SendGetRedPage", testserver::Fault::delay(16));
+    rapidjson::Document record;
+    record.Parse(R"({"totalmoney":"1000","coin":"5","seeUserCode":"100235","result":[)"
+                 R"({"giftType":"1","giftCode":"rose","giftName":"Rose","money":"0","moneyType":"1","giftMoney":"5"}]})");
+    slot->ShowGftShop(record);
+    auto* shop = dynamic_cast<chip_shop*>(slot->getChildByTag(Slot::kGiftShopTag));
+    ASSERT_NE(shop, nullptr);
+    advance(1);
+    shop->buygiftCallback(SlotFunction::seekNodeByName(shop->getFeaturedList()->getItems()[0], "btn_buy"));
+    ZQNotification::post("N_LAISEE", engine::BoxedString::create("100236,7"));
+    auto* envelope = dynamic_cast<LaiseeGet*>(slot->getChildByTag(Slot::kLaiseeTag));
+    ASSERT_NE(envelope, nullptr);
+    envelope->getlaisee(nullptr);
     advance(1);
     root->switchToMain(0);
     ASSERT_TRUE(pumpUntil([this] { return inLobby(); }, 10));

@@ -716,7 +716,7 @@ TEST_F(GiftChatPopupsTest, EnvelopeLeftAloneOrUnnamedGoesAtFiveSecondsAndLetsTap
     advance(3.9);
     EXPECT_EQ(envelope->getParent(), layer);
     advance(1.0);
-    EXPECT_EQ(envelope->getParent(), nullptr);
+    EXPECT_EQ(layer->getChildByTag(179), nullptr);
     EXPECT_EQ(done.count(), 1u);
 }
 
