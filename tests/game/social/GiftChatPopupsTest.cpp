@@ -411,6 +411,9 @@ TEST_F(GiftChatPopupsTest, InvitationFailuresAtATable) {
         layer->addChild(dialog);
         const size_t before = events("InvitFriends_dialog");
         dialog->link();
+        // The same signed request as in the lobby.
+        EXPECT_EQ(http->at(http->waiting().back()).exchange.body,
+                  "userCode=100234&AccessTpye=4&seeUserCode=100236&md5=" + ZQMData::getInstance()->md5key());
         http->respond(http->waiting().back(), c.status, c.body);
         runFrames(2);
         csDialog* d = dialogOf(dialog, c.dialog);
@@ -430,17 +433,18 @@ TEST_F(GiftChatPopupsTest, FriendRequestPostsTheQueueCallbackOnceInEveryWayOut) 
     enterLevel();
     struct Case {
         const char* name;
-        bool answer;        // press accept
+        int press;          // 0 none, 1 accept, 2 refuse
         std::string reply;  // empty: silence
         bool dialog;        // a dialog whose OK ends it
         bool withText;
     };
     const Case cases[] = {
-        {"left alone", false, "", false, false},
-        {"accepted", true, R"({"WebType":"SendHandleFriend","code":"0001","msg":"ok"})", false, false},
-        {"refused", true, R"({"WebType":"SendHandleFriend","code":"0007","msg":"No such request"})", true, true},
-        {"malformed", true, R"({"WebType":"SendHandleFriend","msg":"x"})", true, false},
-        {"silence", true, "", true, false},
+        {"left alone", 0, "", false, false},
+        {"accepted", 1, R"({"WebType":"SendHandleFriend","code":"0001","msg":"ok"})", false, false},
+        {"refused by the player", 2, R"({"WebType":"SendHandleFriend","code":"0001","msg":"ok"})", false, false},
+        {"refused", 1, R"({"WebType":"SendHandleFriend","code":"0007","msg":"No such request"})", true, true},
+        {"malformed", 1, R"({"WebType":"SendHandleFriend","msg":"x"})", true, false},
+        {"silence", 1, "", true, false},
     };
     for (const Case& c : cases) {
         Posts done("N_EFFECTCALLBACK");
@@ -451,11 +455,13 @@ TEST_F(GiftChatPopupsTest, FriendRequestPostsTheQueueCallbackOnceInEveryWayOut) 
         layer->addChild(popup, 6);
         auto* request = dynamic_cast<friendRequest*>(popup);
         EXPECT_EQ(textOf(popup, "txt_name"), "Dave");
-        if (c.answer) {
+        if (c.press) {
             advance(1);
-            request->confirm(nullptr);
+            if (c.press == 1) request->confirm(nullptr);
+            else request->refuse(nullptr);
             EXPECT_EQ(sent("SendHandleFriend").back(),
-                      R"({"WebType":"SendHandleFriend","isAddFriend":1,"seeUserCode":"100237"})");
+                      std::string(R"({"WebType":"SendHandleFriend","isAddFriend":)") + (c.press == 1 ? "1" : "0") +
+                          R"(,"seeUserCode":"100237"})");
             advance(6);  // the 5 s close is stopped
             if (c.reply.empty()) advance(9);
             else push(c.reply);
