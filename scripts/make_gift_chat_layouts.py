@@ -15,7 +15,6 @@ The pictures and the two frame sheets they use are lines of assets/placeholders.
 
 Usage: make_gift_chat_layouts.py [asset folder]
 """
-import json
 import os
 import sys
 
@@ -162,12 +161,7 @@ def main():
         "laisee.csb": laisee(),
         "laiseeOpen.csb": laisee_open(),
     }
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    social.write_layouts(out, files)
     print("wrote %d gift, chat and envelope layouts" % len(files))
 
 

@@ -198,6 +198,16 @@ def add_friend():
             button("btn_close", [560, 420], pictures={"normal": "csUserInfo/info_close.png"})])])}
 
 
+def write_layouts(out, files):
+    """Writes each layout of `files` (name: document) below the folder `out`."""
+    for name, layout in files.items():
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            json.dump(layout, f, indent=1)
+            f.write("\n")
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     files = {
@@ -215,12 +225,7 @@ def main():
         "quorvel/friend_request.ExportJson": friend_request(),
         "quorvel/Addfriend.ExportJson": add_friend(),
     }
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d social layouts" % len(files))
 
 

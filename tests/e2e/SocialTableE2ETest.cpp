@@ -32,27 +32,13 @@
 #include "testserver/SocialPages.h"
 #include "testserver/SpinHandlers.h"
 #include "tests/e2e/TableE2ESupport.h"
+#include "tests/support/PostLog.h"
 
 using engine::InputSimulator;
 using engine::Node;
 using testserver::PanelPages;
 
 namespace {
-
-// Counts a notification's posts, with their texts.
-struct Posts {
-    explicit Posts(const char* name) : owner(Node::create()) {
-        ZQNotification::add(owner.get(),
-                            [this](engine::Ref* o) {
-                                auto* s = dynamic_cast<engine::BoxedString*>(o);
-                                texts.push_back(s ? s->getValue() : "");
-                            },
-                            name);
-    }
-    ~Posts() { ZQNotification::removeAll(owner.get()); }
-    engine::RefPtr<Node> owner;
-    std::vector<std::string> texts;
-};
 
 class SocialTableE2E : public TableE2E {
 protected:
@@ -170,7 +156,7 @@ TEST_F(SocialTableE2E, TableChipsGiftFromTheSeatMenu) {
     auto* shop = dynamic_cast<chip_shop*>(slot->getChildByTag(Slot::kGiftShopTag));
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->getLocalZOrder(), Slot::kGiftShopZ);
-    Posts gifts("N_GIVETOUSER");
+    PostLog gifts("N_GIVETOUSER");
     shop->ChangeLayer(1);
     shop->buyCallback(dynamic_cast<engine::Widget*>(
         SlotFunction::seekNodeByName(shop->getChipsList()->getItems()[0], "btn_buy")));
@@ -265,8 +251,8 @@ TEST_F(SocialTableE2E, RedEnvelopesSentAndCaught) {
     testserver::SpinHandlers::Result granted(testserver::SpinHandlers::Result::Kind::Loss);
     granted.extraParam["isRedPack"] = 1;
     spins->push(granted);
-    Posts gifts("N_GIVETOUSER");
-    Posts finished("N_SLOTFINISHCALLBACK");
+    PostLog gifts("N_GIVETOUSER");
+    PostLog finished("N_SLOTFINISHCALLBACK");
     InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(slot, "btn_start")));
     LaiseeSend* offer = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (offer = on<LaiseeSend>(slot)) != nullptr; }, 15));

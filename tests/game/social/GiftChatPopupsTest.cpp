@@ -40,6 +40,7 @@
 #include "game/ui/RollLabel.h"
 #include "game/ui/csDialog.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/PostLog.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -53,22 +54,6 @@ const std::string kRecord =
     R"({"giftType":"0","giftCode":"chips10k","giftName":"10K again","money":"10000","moneyType":"0","giftMoney":"10000"},)"
     R"({"giftType":"1","giftCode":"rose","giftName":"Rose","money":"0","moneyType":"1","giftMoney":"5"},)"
     R"({"giftType":"1","giftCode":"ghost","giftName":"Ghost","money":"0","moneyType":"1","giftMoney":"3"}]})";
-
-// Counts a notification's posts and keeps the texts.
-struct Posts {
-    explicit Posts(const char* name) : owner(Node::create()) {
-        ZQNotification::add(owner.get(),
-                            [this](engine::Ref* o) {
-                                auto* s = dynamic_cast<engine::BoxedString*>(o);
-                                texts.push_back(s ? s->getValue() : "");
-                            },
-                            name);
-    }
-    ~Posts() { ZQNotification::removeAll(owner.get()); }
-    size_t count() const { return texts.size(); }
-    engine::RefPtr<Node> owner;
-    std::vector<std::string> texts;
-};
 
 class GiftChatPopupsTest : public EngineTest {
 protected:
@@ -170,7 +155,7 @@ TEST_F(GiftChatPopupsTest, ShopRowsTabsAndASocketGiftThatPostsItsTextOnceAsTheSh
     shop->ChangeLayer(1);
     EXPECT_TRUE(shop->getChipsList()->isVisible());
 
-    Posts gifts("N_GIVETOUSER");
+    PostLog gifts("N_GIVETOUSER");
     shop->buyCallback(buy(shop->getChipsList(), 0));
     ASSERT_EQ(sent("SendGifts").size(), 1u);
     EXPECT_EQ(sent("SendGifts")[0],
@@ -191,7 +176,7 @@ TEST_F(GiftChatPopupsTest, ShopRefusalStaysAndALostAnswerGivesUpButALateSuccessS
     enterLevel();
     chip_shop* shop = openShop();
     ASSERT_NE(shop, nullptr);
-    Posts gifts("N_GIVETOUSER");
+    PostLog gifts("N_GIVETOUSER");
     ZQMData::getInstance()->money = 777;
     shop->buygiftCallback(buy(shop->getFeaturedList(), 0));
     push(R"({"WebType":"SendGifts","code":"0003","msg":"Not enough chips"})");
@@ -447,7 +432,7 @@ TEST_F(GiftChatPopupsTest, FriendRequestPostsTheQueueCallbackOnceInEveryWayOut) 
         {"silence", 1, "", true, false},
     };
     for (const Case& c : cases) {
-        Posts done("N_EFFECTCALLBACK");
+        PostLog done("N_EFFECTCALLBACK");
         SlotScreens::Args args;
         args.texts = {"4", "Dave", "100237"};
         Node* popup = SlotScreens::create(SlotScreens::Screen::friendRequest, args);
@@ -483,7 +468,7 @@ TEST_F(GiftChatPopupsTest, FriendRequestPostsTheQueueCallbackOnceInEveryWayOut) 
         EXPECT_EQ(done.count(), 1u) << c.name;
     }
     // Removed with the table, it still tells the queue once.
-    Posts done("N_EFFECTCALLBACK");
+    PostLog done("N_EFFECTCALLBACK");
     SlotScreens::Args args;
     args.texts = {"4", "Dave", "100237"};
     layer->addChild(SlotScreens::create(SlotScreens::Screen::friendRequest, args));
@@ -609,8 +594,8 @@ TEST_F(GiftChatPopupsTest, SendOfferPathsPostTheQueueEndOnceAndTheTextOnlyWhenCo
         {"silence", true, "", true, 0},
     };
     for (const Case& c : cases) {
-        Posts finished("N_SLOTFINISHCALLBACK");
-        Posts gifts("N_GIVETOUSER");
+        PostLog finished("N_SLOTFINISHCALLBACK");
+        PostLog gifts("N_GIVETOUSER");
         SlotScreens::Args args;
         args.texts = {"1", "100", "25"};
         Node* offer = SlotScreens::create(SlotScreens::Screen::LaiseeSend, args);
@@ -661,8 +646,8 @@ TEST_F(GiftChatPopupsTest, EnvelopeAnswersOpenCaughtMissedOrTheDialog) {
     };
     for (const Case& c : cases) {
         ZQMData::getInstance()->money = 777;
-        Posts done("N_EFFECTCALLBACK");
-        Posts gifts("N_GIVETOUSER");
+        PostLog done("N_EFFECTCALLBACK");
+        PostLog gifts("N_GIVETOUSER");
         SlotScreens::Args args;
         args.texts = {"100236", "7", "1", "100", "25"};
         auto* envelope = dynamic_cast<LaiseeGet*>(SlotScreens::create(SlotScreens::Screen::LaiseeGet, args));
@@ -700,7 +685,7 @@ TEST_F(GiftChatPopupsTest, EnvelopeAnswersOpenCaughtMissedOrTheDialog) {
 
 TEST_F(GiftChatPopupsTest, EnvelopeLeftAloneOrUnnamedGoesAtFiveSecondsAndLetsTapsThrough) {
     enterLevel();
-    Posts done("N_EFFECTCALLBACK");
+    PostLog done("N_EFFECTCALLBACK");
     SlotScreens::Args args;
     args.texts = {"100236", "7x", "1", "100", "25"};
     auto* envelope = dynamic_cast<LaiseeGet*>(SlotScreens::create(SlotScreens::Screen::LaiseeGet, args));
