@@ -47,6 +47,7 @@ void installTablePages(Server& server, GamePages& pages) {
         });
     pages.wall = WallHandlers::install(server, pages.room);
     pages.social = SocialPages::install(server, pages.accounts, pages.panel, pages.spins);
+    pages.social->setRoom(pages.room);
 }
 
 } // namespace testserver

@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include "testserver/PanelPages.h"
+#include "testserver/SlotRoom.h"
 #include "testserver/SpinHandlers.h"
 
 namespace testserver {
@@ -176,12 +177,21 @@ int SocialPages::chats() const {
     return chats_;
 }
 
+std::pair<std::string, std::string> SocialPages::tableOf(const std::string& user, const JoinInfo& join) const {
+    if (auto room = room_.lock()) {
+        const SlotRoom::Place place = room->placeOf(user);
+        if (place.table >= 0) return {place.level, std::to_string(place.table)};
+    }
+    return {join.level, join.table};
+}
+
 void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) {
     const std::string type = text(frame, "WebType");
     const JoinInfo& join = peer.join();
     const std::string user = join.userCode;  // the sender is the connection, never the frame
     const std::shared_ptr<PanelPages> panel = panel_.lock();
     const std::shared_ptr<SpinHandlers> spins = spins_.lock();
+    const std::shared_ptr<SlotRoom> room = room_.lock();
     auto nameOf = [this, &panel](const std::string& code) {
         const std::string own = accounts_ ? accounts_->userName(code) : "";
         return !own.empty() ? own : panel ? panel->nameOf(code) : std::string("player");
@@ -195,7 +205,25 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
         const std::string param = R"({"telephoneSum_surplue":)" + std::to_string(second(user)) +
                                   R"(,"totalMoney":)" + std::to_string(server_.balance(user)) +
                                   R"(,"seeTotalMoney":)" + std::to_string(server_.balance(see)) + "}";
-        return peer.send(answer(type, "0001", "Gift sent", param));
+        peer.send(answer(type, "0001", "Gift sent", param));
+        if (room) {
+            // The others at the table see the gift fly from seat to seat.
+            rapidjson::StringBuffer b;
+            Writer w(b);
+            w.StartObject();
+            w.Key("sendSeatSize");
+            w.Int(room->placeOf(user).position);
+            w.Key("requestSeatSize");
+            w.Int(room->placeOf(see).position);
+            str(w, "giftCode", text(frame, "giftCode"));
+            w.Key("prizeNumber");
+            w.Int64(std::stoll(giftOf(text(frame, "giftCode"))->money));
+            w.Key("requestTotalMoney");
+            w.Int64(server_.balance(see));
+            w.EndObject();
+            room->sendToTable(user, answer("effects_Gifts", "0001", "", b.GetString()));
+        }
+        return;
     }
     if (type == "CheckFriends") {
         long long first = 0;
@@ -283,8 +311,20 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
         if (!spins || spins->lastExtra(user, "isRedPack") != 1)
             return peer.send(answer(type, "0002", "No red envelope to send"));
         spins->clearExtra(user, "isRedPack");
-        openEnvelope(join.level, join.table, user);
-        return peer.send(answer(type, "0001", "Red envelope sent"));
+        const auto [level, table] = tableOf(user, join);
+        openEnvelope(level, table, user);
+        peer.send(answer(type, "0001", "Red envelope sent"));
+        if (room) {
+            rapidjson::StringBuffer b;
+            Writer w(b);
+            w.StartObject();
+            str(w, "giftCode", "7");
+            str(w, "sendUserCode", user);
+            str(w, "sendUserName", nameOf(user));
+            w.EndObject();
+            room->sendToTable(user, answer("effects_RedPage", "0001", "", b.GetString()));
+        }
+        return;
     }
     if (type == "SendGetRedPage") {
         long long gift = 0, lines = 0, bet = 0;
@@ -294,7 +334,7 @@ void SocialPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) 
         bool first = false, withTotal = true;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            auto it = envelopes_.find({join.level, join.table});
+            auto it = envelopes_.find(tableOf(user, join));
             if (it == envelopes_.end() || it->second.sender == user) {
                 sender.clear();
             } else {

@@ -11,6 +11,7 @@
 namespace testserver {
 
 class PanelPages;
+class SlotRoom;
 class SpinHandlers;
 
 // The gift shop's pages and the table's social room messages.
@@ -38,6 +39,9 @@ public:
 
     // The friends and requests, when installed after this page.
     void setPanel(const std::shared_ptr<PanelPages>& panel) { panel_ = panel; }
+    // The room's tables: gifts and envelopes are heard by the others at the
+    // sender's table, and an envelope belongs to the table the room seated it at.
+    void setRoom(const std::shared_ptr<SlotRoom>& room) { room_ = room; }
     // An envelope from `sender` opens at a table, as a pushed one would.
     void openEnvelope(const std::string& level, const std::string& table, const std::string& sender);
     // The catch answer leaves "totalMoney" out (a fault).
@@ -54,6 +58,8 @@ private:
     // Moves one gift by the server's own offer: "" when given, else the refusal code.
     std::string give(const std::string& user, const std::string& see, const std::string& giftCode);
     void onMessage(SocketPeer& peer, const rapidjson::Document& frame);
+    // (level, table) of the player: the room's seat, else the connection's path.
+    std::pair<std::string, std::string> tableOf(const std::string& user, const JoinInfo& join) const;
     long long second(const std::string& user) const;
     void setSecond(const std::string& user, long long value);
 
@@ -67,6 +73,7 @@ private:
     // Weak: the pages hand each other their page handlers, which hold them.
     std::weak_ptr<PanelPages> panel_;
     std::weak_ptr<SpinHandlers> spins_;
+    std::weak_ptr<SlotRoom> room_;
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, Envelope> envelopes_;  // by (level, table)
     std::map<std::string, long long> seconds_;  // second balances without an account

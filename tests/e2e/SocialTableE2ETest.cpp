@@ -47,6 +47,7 @@ protected:
         spins = testserver::SpinHandlers::install(server);
         panelPages = PanelPages::install(server);
         social = testserver::SocialPages::install(server, accounts, panelPages, spins);
+        social->setRoom(room);
     }
     static std::string text(Node* root, const std::string& name) {
         auto* t = dynamic_cast<engine::Text*>(SlotFunction::seekNodeByName(root, name));
@@ -266,8 +267,7 @@ TEST_F(SocialTableE2E, RedEnvelopesSentAndCaught) {
     EXPECT_EQ(finished.texts.size(), finishedBefore + 1);
 
     const std::string own = ZQMData::getInstance()->userCode;
-    const std::string tableCode = server.joins().back().table;
-    social->openEnvelope("1", tableCode, PanelPages::kBob);
+    social->openEnvelope("1", std::to_string(room->placeOf(own).table), PanelPages::kBob);
     const long long before = server.balance(own);
     push(R"({"WebType":"effects_RedPage","code":"0001","param":{"giftCode":"7","sendUserCode":"100236","sendUserName":"Bob"}})");
     LaiseeGet* envelope = nullptr;

@@ -141,6 +141,9 @@ TEST_F(SocialPagesTest, RedEnvelopesNeedAGrantAndAreCaughtOncePerPlayerButNotByT
     rapidjson::Document spin = ask(wsA, a, "gameEnd", R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
     EXPECT_EQ(spin["param"]["isRedPack"].GetInt(), 1);
     EXPECT_STREQ(ask(wsA, a, "SendRedPage", send)["code"].GetString(), "0001");
+    // The others at the table hear of it; the sender does not.
+    ASSERT_TRUE(pumpUntil([&] { return count(b, "effects_RedPage") == 1 && count(c, "effects_RedPage") == 1; }, 5));
+    EXPECT_EQ(count(a, "effects_RedPage"), 0u);
     EXPECT_STREQ(ask(wsA, a, "SendRedPage", send)["code"].GetString(), "0002");  // one envelope per grant
 
     EXPECT_STREQ(ask(wsA, a, "SendGetRedPage", grab)["code"].GetString(), "0005");  // not the sender's own
@@ -161,6 +164,20 @@ TEST_F(SocialPagesTest, RedEnvelopesNeedAGrantAndAreCaughtOncePerPlayerButNotByT
     rapidjson::Document third = ask(wsC, c, "SendGetRedPage", grab);
     EXPECT_STREQ(third["code"].GetString(), "0001");
     EXPECT_FALSE(third["param"].HasMember("totalMoney"));
+
+    // A gift between two players at the table flies for the third.
+    server.setBalance("100331", 50000);
+    ASSERT_STREQ(ask(wsA, a, "SendGifts",
+                     R"({"WebType":"SendGifts","seeUserCode":"100332","prizeNumber":10000,"giftCode":"chips10k","giftType":0})")
+                     ["code"].GetString(),
+                 "0001");
+    ASSERT_TRUE(pumpUntil([&] { return count(c, "effects_Gifts") == 1; }, 5));
+    rapidjson::Document heard;
+    for (const auto& m : c.messages)
+        if (m.find("effects_Gifts") != std::string::npos) heard.Parse(m.c_str());
+    EXPECT_STREQ(heard["param"]["giftCode"].GetString(), "chips10k");
+    EXPECT_EQ(heard["param"]["prizeNumber"].GetInt64(), 10000);
+    EXPECT_EQ(heard["param"]["requestTotalMoney"].GetInt64(), server.balance("100332"));
 }
 
 } // namespace
