@@ -19,6 +19,7 @@
 #include "game/lobby/Customs_level.h"
 #include "game/slot/Customs_Wall.h"
 #include "game/social/Mailinfo.h"
+#include "game/social/ChatPanel.h"
 #include "game/social/UserInfo_Main.h"
 #include "game/social/UserInfo_Profile.h"
 #include "game/slot/Slot.h"
@@ -29,6 +30,7 @@
 #include "game/slot/bonus/ScratchCard.h"
 #include "game/slot/bonus/ScratchEffects.h"
 #include "game/slot/bonus/ScratchLayer.h"
+#include "game/ui/RollLabel.h"
 #include "game/ui/ZQShowLayer.h"
 #include "game/slot/bonus/LanternGame.h"
 #include "game/ui/csDialog.h"
@@ -143,6 +145,16 @@ SignIn* calendar() {
     if (!l) return nullptr;
     for (engine::Node* c : l->getChildren())
         if (auto* p = dynamic_cast<SignIn*>(c)) return p;
+    return nullptr;
+}
+
+// The table chat in the table's notice area, if any.
+ChatPanel* tableChat() {
+    Slot* s = table();
+    engine::Node* notice = s ? SlotFunction::seekNodeByName(s, "pel_notice") : nullptr;
+    if (!notice) return nullptr;
+    for (engine::Node* c : notice->getChildren())
+        if (auto* chat = dynamic_cast<ChatPanel*>(c)) return chat;
     return nullptr;
 }
 
@@ -265,6 +277,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
          },
          "no table"});
     for (int i = 1; i <= options_.spins; ++i) addSpin(i);
+    addChat();
     // Seconds at the table after the spins (the seat lines print meanwhile).
     if (options_.stay > 0) add({"stay", options_.stay + 5, [] { return table() != nullptr; }, {}, "no table", options_.stay});
     add({"leave", 1, [] { return true; }, [] { engine::InputSimulator::backKey(); }, ""});
@@ -367,6 +380,31 @@ void DemoDriver::addPollAndSignIn() {
                "the calendar did not close"};
     taken.skip = closeCalendar;
     add(std::move(taken));
+}
+
+// One line typed into the table chat and sent with return; the server's echo
+// on the bar is the step's end. Another server need not echo "SendChat", so
+// the step may be skipped. The line's text is not printed.
+void DemoDriver::addChat() {
+    static const std::string kLine = "good luck, table";
+    add({"chat", 5, [] { return tableChat() && tableChat()->getEditBox(); },
+         [this] {
+             ChatPanel* chat = tableChat();
+             chatLinesBefore_ = chat->getHistory().size();
+             chat->getEditBox()->setText(kLine);
+             chat->editBoxReturn(chat->getEditBox());
+         },
+         "the table has no chat"});
+    Step echo{"chat", 10,
+              [this] {
+                  ChatPanel* chat = tableChat();
+                  return chat && chat->getHistory().size() > chatLinesBefore_ &&
+                         chat->getHistory().back().second == kLine && chat->getBarMessage() &&
+                         chat->getBarMessage()->getString() == kLine;
+              },
+              [] { std::printf("step chat ok\n"); }, "no echo of the line within 10 s"};
+    echo.skip = [](const std::string& reason) { std::printf("step chat skipped: %s\n", reason.c_str()); };
+    add(std::move(echo));
 }
 
 // The own panel from the head frame: its record, then the back key closes it.

@@ -55,6 +55,7 @@ private:
     void addMail();
     void addPollAndSignIn();
     void addScratch();
+    void addChat();
     // Ends the current step and moves to the next; false once the road has ended.
     bool next();
     // Prints "step seat ..." for each seat filled, cleared, its chips changed,
@@ -69,6 +70,7 @@ private:
 
     Options options_;
     std::vector<Step> steps_;
+    size_t chatLinesBefore_ = 0;
     size_t current_ = 0;
     double stepStarted_ = -1;
     int lastProgress_ = 0;

@@ -22,7 +22,7 @@ from make_slot_layouts import write
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROP_TYPES = range(0, 6)
-GIFTS = ["rose", "chips"]
+GIFTS = ["rose", "chips", "chips10k", "0"]
 
 
 def chips_stack():

@@ -188,7 +188,7 @@ def table(folder):
             button("btn_start", [560, 300], "SlotTable/btn_start.png", spin_face("lbl_free_count")),
             button("btn_stop", [560, 300], "SlotTable/btn_stop.png", spin_face("lbl_free_count")),
             button("Btn_guess", [560, 420], "SlotTable/btn_guess.png"),
-            {"type": "panel", "name": "pel_notice", "position": [0, 200], "size": [720, 60]},
+            {"type": "panel", "name": "pel_notice", "position": [0, 0], "size": [720, 60]},
         ] + in_front + theme_nodes(folder)}
     timeline = {
         "duration": 60,

@@ -287,12 +287,7 @@ def main():
         "quorvel/Addfriend.ExportJson": add_friend(),
     }
     files.update(mail_and_name_files())
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d social layouts" % len(files))
 
 

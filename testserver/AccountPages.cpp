@@ -131,6 +131,12 @@ long long AccountPages::secondBalance(const std::string& userCode) const {
     return it == state_->accounts.end() ? 0 : it->second.secondBalance;
 }
 
+void AccountPages::setSecondBalance(const std::string& userCode, long long value) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto it = state_->accounts.find(userCode);
+    if (it != state_->accounts.end()) it->second.secondBalance = value;
+}
+
 void AccountPages::setPropGrant(std::function<void(const std::string&, int)> grant) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->propGrant = std::move(grant);

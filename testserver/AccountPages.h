@@ -54,6 +54,8 @@ public:
     std::string userCodeFor(const std::string& mobileCode) const;
     int vipLevel(const std::string& userCode) const;
     long long secondBalance(const std::string& userCode) const;
+    // Of an account that exists; nothing otherwise.
+    void setSecondBalance(const std::string& userCode, long long value);
     // Called (user code, prop type) when a credited order's product grants a prop.
     void setPropGrant(std::function<void(const std::string&, int)> grant);
     // Called (user code, spins) when a credited order's product grants lobby wheel spins.

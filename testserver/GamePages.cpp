@@ -46,6 +46,7 @@ GamePages installGamePages(Server& server) {
     });
     // Last: it answers part of "friendInteractive.asp" and hands the rest on.
     pages.panel = PanelPages::install(server, pages.accounts);
+    if (pages.social) pages.social->setPanel(pages.panel);
     pages.mail = MailPages::install(server);
     return pages;
 }
@@ -58,7 +59,8 @@ void installTablePages(Server& server, GamePages& pages) {
         });
     pages.wall = WallHandlers::install(server, pages.room);
     pages.chances = ChancePages::install(server, pages.room, pages.spins);
-    pages.social = SocialPages::install(server, pages.accounts);
+    pages.social = SocialPages::install(server, pages.accounts, pages.panel, pages.spins);
+    pages.social->setRoom(pages.room);
 }
 
 } // namespace testserver

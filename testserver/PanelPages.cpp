@@ -156,6 +156,32 @@ std::string PanelPages::mood(const std::string& userCode) const {
     return it == state_->moods.end() ? "" : it->second;
 }
 
+std::vector<std::string> PanelPages::friendsOf(const std::string& userCode) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->touch(userCode);
+    auto it = state_->friends.find(userCode);
+    if (it == state_->friends.end()) return {};
+    return {it->second.begin(), it->second.end()};
+}
+
+bool PanelPages::answerRequest(const std::string& from, const std::string& to, bool accept) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->touch(to);
+    if (!state_->requests.erase({from, to})) return false;
+    if (accept) state_->befriend(from, to);
+    return true;
+}
+
+std::string PanelPages::nameOf(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->nameOf(userCode);
+}
+
+std::string PanelPages::headOf(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->headOf(userCode);
+}
+
 bool PanelPages::isFriend(const std::string& userCode, const std::string& other) const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->isFriend(userCode, other);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "testserver/AccountPages.h"
 #include "testserver/Server.h"
@@ -40,6 +41,13 @@ public:
     std::string mood(const std::string& userCode) const;
     bool isFriend(const std::string& userCode, const std::string& other) const;
     bool requestPending(const std::string& from, const std::string& to) const;
+    // The player's friends (seeded on first use), in code order.
+    std::vector<std::string> friendsOf(const std::string& userCode);
+    // Answers a pending request from `from` to `to`; false when there is none.
+    bool answerRequest(const std::string& from, const std::string& to, bool accept);
+    // A seed's name and head code ("player", "3" for others).
+    std::string nameOf(const std::string& userCode) const;
+    std::string headOf(const std::string& userCode) const;
 
     struct State;
 

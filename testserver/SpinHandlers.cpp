@@ -695,6 +695,12 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         w.Key("historyMaxMoney");
         w.Int64(bestWin);
     }
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto& last = lastExtra_[join.userCode];
+        last.clear();
+        for (const auto& [key, value] : result.extra) last[key] = value;
+    }
     w.EndObject();
     const std::string answer = envelope(endType, "0001", b.GetString());
     // The bonus is on record before the client can ask for it.
@@ -831,6 +837,20 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
     }
     peer.send(envelope(chain.single ? "gameEndSingle" : "gameEnd", "0001", b.GetString()));
     tellObserver(join.userCode, finalBalance, chain.won >= 5 * total ? 2 : 0, chain.won);
+}
+
+long long SpinHandlers::lastExtra(const std::string& userCode, const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto user = lastExtra_.find(userCode);
+    if (user == lastExtra_.end()) return 0;
+    auto it = user->second.find(key);
+    return it == user->second.end() ? 0 : it->second;
+}
+
+void SpinHandlers::clearExtra(const std::string& userCode, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto user = lastExtra_.find(userCode);
+    if (user != lastExtra_.end()) user->second.erase(key);
 }
 
 } // namespace testserver

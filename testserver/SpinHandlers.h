@@ -135,6 +135,10 @@ public:
     // of `count` spins; 0 (the default) never.
     void setBonusEvery(int every, int count = 2);
     int spins() const;          // "gameStart" frames handled
+    // A further "param" member of the player's last closing answer, 0 when it had none.
+    long long lastExtra(const std::string& userCode, const std::string& key) const;
+    // Forgets one (an award used up).
+    void clearExtra(const std::string& userCode, const std::string& key);
     // Told of each spin that ended with "0001": the player, the balance after
     // it, its kind for the table (2 big win, 8 free-spin award, else 0) and its win.
     using SpinObserver =
@@ -185,6 +189,7 @@ private:
     std::map<std::string, long long> freeWon_;
     std::map<unsigned, Chain> chains_;
     std::map<std::string, long long> bestWin_;
+    std::map<std::string, std::map<std::string, long long>> lastExtra_;  // by player
     std::function<int(const std::string&)> propInUse_;
     unsigned seed_ = 7;
     SpinObserver observer_;

@@ -17,6 +17,7 @@
 #include "game/social/FriendsLayer.h"
 #include "game/social/Mailinfo.h"
 #include "game/social/PetName.h"
+#include "game/social/InvitFriends_dialog.h"
 #include "game/social/UserInfo_Main.h"
 
 namespace {
@@ -109,6 +110,11 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::SignIn: return ::SignIn::create();
     case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
     case Screen::ScratchLayer: return ::ScratchLayer::create(nullptr);
+    case Screen::InvitFriends_dialog: {
+        ::InvitFriends_dialog* dialog = ::InvitFriends_dialog::create(args.name, args.text, args.head, "0");
+        if (dialog) dialog->delayClose(10);
+        return dialog;
+    }
     default:
         notBuiltYet(className(screen));
         return nullptr;

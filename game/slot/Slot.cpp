@@ -1,4 +1,5 @@
 #include "game/slot/Slot.h"
+#include "game/slot/SlotScreens.h"
 
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"

@@ -39,8 +39,8 @@ class LoadingBar;
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them)
 //   SlotScreens  the popups of the seats, the wall and its queues, and the
-//                screens the menu and the notifications open; InviteFriends,
-//                ChatPanel, Act_Winner and Act_Winner_Lose give null, logged once
+//                screens the menu and the notifications open; Act_Winner and
+//                Act_Winner_Lose give null, logged once
 //   Level_vip_act
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
@@ -62,6 +62,7 @@ class LoadingBar;
 // free-spin award effects, the bonus lines' highlight (SlotBonus.cpp),
 // the free-spin total and share popups (freeSpinGetMoney, sharefreespin at
 // kFreeSpinPopupZ), the double-up (ZQGuess at kGuessZ, settled by Gold_Romve),
+// the red-envelope offer ("Laiseewin": LaiseeSend at z 8),
 // the offers (Act_Props_Buy at tag 135, the limited package and the
 // out-of-chips offer: Moneyless at tags 178 and 177, all at z 8; SlotSpin.cpp),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
@@ -303,6 +304,7 @@ public:
     void MSG_SETHEAD(engine::Ref* object);
     void MSG_setExperience(engine::Ref* object);
     void MSG_ShowLaisee(engine::Ref* object);
+    static constexpr int kLaiseeSendZ = 8;
     SlotUserPel* getOwnSeat() const { return ownSeat_; }
     Customs_Wall* getWall() const { return otherSeats_; }
     int getTableCode() const { return tableCode_; }

@@ -9,6 +9,7 @@
 #include "game/economy/ZQSetting.h"
 #include "game/economy/DailyTaskLayer.h"
 #include "game/economy/DailyTaskTips.h"
+#include "game/framework/net/ReplyRead.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Bonus_select_hero.h"
 #include "game/slot/bonus/Fruit.h"
@@ -18,8 +19,20 @@
 #include "game/slot/cardMap.h"
 #include "game/slot/csGameHelp.h"
 #include "game/slot/getFreeSpin.h"
+#include "game/slot/bonus/LanternGame.h"
+#include "game/social/ChatPanel.h"
+#include "game/social/InvitFriends_dialog.h"
+#include "game/social/InviteFriends.h"
+#include "game/social/LaiseeGet.h"
+#include "game/social/LaiseeSend.h"
+#include "game/social/UserInfo_Main.h"
+#include "game/social/chip_shop.h"
+#include "game/social/friendRequest.h"
 
 namespace {
+
+// The i-th text, empty when absent.
+std::string text(const SlotScreens::Args& args, size_t i) { return i < args.texts.size() ? args.texts[i] : ""; }
 
 std::set<std::string>& reported() {
     static std::set<std::string> names;
@@ -45,6 +58,9 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::friendRequest: return "friendRequest";
     case Screen::InvitFriends_dialog: return "InvitFriends_dialog";
     case Screen::LaiseeGet: return "LaiseeGet";
+    case Screen::LaiseeSend: return "LaiseeSend";
+    case Screen::InviteFriends: return "InviteFriends";
+    case Screen::ChatPanel: return "ChatPanel";
     case Screen::getFreeSpin: return "getFreeSpin";
     case Screen::act_bannerTips: return "act_bannerTips";
     case Screen::DailyTaskTips: return "DailyTaskTips";
@@ -55,8 +71,6 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::BonusGame: return "BonusGame";
     case Screen::Bonus_select_hero: return "Bonus_select_hero";
     case Screen::LanternGame: return "LanternGame";
-    case Screen::InviteFriends: return "InviteFriends";
-    case Screen::ChatPanel: return "ChatPanel";
     case Screen::Menu_layer: return "Menu_layer";
     case Screen::ZQSetting: return "ZQSetting";
     case Screen::csGameHelp: return "csGameHelp";
@@ -122,6 +136,32 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         const int level = args.numbers.empty() ? 0 : args.numbers[0];
         const int type = args.numbers.size() > 1 ? args.numbers[1] : ZQMData::Multi;
         return ::csGameHelp::create(level, static_cast<ZQMData::LevelType>(type));
+    }
+    case Screen::chip_shop: {
+        rapidjson::Document record;
+        if (!ReplyRead::parse(record, args.json) || !record.IsObject()) return nullptr;
+        ::chip_shop* shop = ::chip_shop::create();
+        if (!shop) return nullptr;
+        shop->setRoomCode(args.room);
+        shop->setjsonData(record);
+        return shop;
+    }
+    case Screen::friendRequest: return ::friendRequest::create(text(args, 0), text(args, 1), text(args, 2));
+    case Screen::InvitFriends_dialog: {
+        ::InvitFriends_dialog* dialog =
+            ::InvitFriends_dialog::create(text(args, 0), text(args, 1), text(args, 2), text(args, 3));
+        if (dialog && args.number > 0) dialog->delayClose(static_cast<float>(args.number));
+        return dialog;
+    }
+    case Screen::LaiseeGet:
+        return ::LaiseeGet::create(text(args, 0), text(args, 1), text(args, 2), text(args, 3), text(args, 4));
+    case Screen::LaiseeSend: return ::LaiseeSend::create(text(args, 0), text(args, 1), text(args, 2));
+    case Screen::InviteFriends: return engine::createAutoreleased<::InviteFriends>();
+    case Screen::ChatPanel: {
+        if (args.width <= 0 || args.height <= 0) return nullptr;
+        ::ChatPanel* chat = ::ChatPanel::create({args.width, args.height});
+        if (chat && args.host) chat->onLoadListNeed(args.host, 7, {0, 1280}, {0, 1});
+        return chat;
     }
     default: {
         const std::string name = className(screen);

@@ -17,8 +17,9 @@ public:
         UserInfo_Main,        // player panel (a ZQShowLayer): text = user code, number = page kind, room = table code
         chip_shop,            // gift shop: room = table code, json = the player's record
         friendRequest,        // texts: head code, name, requester's code
-        InvitFriends_dialog,  // texts: name, user code, head code, "0"
+        InvitFriends_dialog,  // texts: name, user code, head code, "0"; number = seconds before it goes
         LaiseeGet,            // texts: sender, gift code, level, bet, lines
+        LaiseeSend,           // the "Laiseewin" step; texts: level, bet, lines
         getFreeSpin,          // texts: head code, name
         act_bannerTips,       // texts: name, head code, level name; number = win
         DailyTaskTips,        // number 0 progress (texts: task name; numbers), 1 reward
@@ -32,7 +33,7 @@ public:
         LanternGame,        // "dragon", from the "fruit" step; texts: spins, bet
         // The table's menu and the screens its notifications open.
         InviteFriends,      // the invitation panel
-        ChatPanel,          // the table chat, sized by `size`; it loads its list into `host`
+        ChatPanel,          // the table chat, width x height; it loads its list into `host`
                             // (z 7, at (0, 1280), anchor top-left: ChatPanel::onLoadListNeed)
         Menu_layer,         // the level's own menu
         ZQSetting,          // number = 0

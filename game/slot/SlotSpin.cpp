@@ -11,17 +11,18 @@
 // "TypePropsChipsEffect", "TypeMultipleEffect" and "break" keep their
 // bookkeeping here and end by their effect (SlotEffects.cpp). The cascades'
 // animations are SlotTheme.cpp's.
+// "Laiseewin" adds the red-envelope offer, whose destructor ends the step.
 // "PromptedToChange" asks in a dialog; its OK opens the own panel
 // ("N_SLOTSHOWSELFDETAIL" with true, SlotSeats.cpp), whose close ends the step.
 // The offers: "TypePropsBuyTip" (Act_Props_Buy, tag 135) and "specaloffers"
 // (the limited package, Moneyless kind 1, tag 178) end by their popup's close.
 // "TypePuzzle" flies the won map piece and opens the map (SlotProps.cpp).
 // Steps whose effects belong to features not built yet do their bookkeeping
-// (flags, sums, lists) and continue through continueQueue(): red envelopes,
+// (flags, sums, lists) and continue through continueQueue():
 // feedback and "TypeSingleCardAllGet" (the single-player level map). The
 // free-spin total ("TypefreeSpinGetMoney") and the share offer at "TypeFinish"
 // end their steps when they close. "levelup" and the card-panel steps are in
-// SlotCards.cpp.
+// SlotCards.cpp. "Laiseewin" offers the red envelope (LaiseeSend).
 // "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -47,6 +48,7 @@
 #include "game/slot/LevData.h"
 #include "game/slot/PropIcon.h"
 #include "game/slot/Slot.h"
+#include "game/slot/SlotScreens.h"
 #include "game/slot/SlotMachine.h"
 #include "game/slot/ThemeRules.h"
 #include "game/slot/SlotUserPel.h"
@@ -380,6 +382,14 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypePropsBuyTip") return showPropOffer();
     if (step == "specaloffers") return showLimitedPackage();
     if (runCardStep(step)) return;
+    if (step == "Laiseewin") {
+        SlotScreens::Args args;
+        args.texts = {std::to_string(level_), getCurrentBet(), getCurrentLine()};
+        engine::Node* offer = SlotScreens::create(SlotScreens::Screen::LaiseeSend, args);
+        if (!offer) return continueQueue();
+        addChild(offer, kLaiseeSendZ);
+        return;
+    }
     if (step == "win") {
         ShowSguesee_Btn(true);
     } else if (step == "TypeFreeMul") {

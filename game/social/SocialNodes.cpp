@@ -9,9 +9,17 @@
 #include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/UILabelParent.h"
 #include "engine/widgets/Widget.h"
+#include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
+#include "game/framework/ZQMData.h"
 #include "game/framework/net/ReplyRead.h"
+#include "game/framework/net/ZQNetWorking.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
 #include "game/ui/HeadFrame.h"
+#include "game/ui/Loading.h"
+#include "game/ui/csDialog.h"
 #include "game/ui/NetSprite.h"
 
 namespace SocialNodes {
@@ -47,7 +55,7 @@ void setText(engine::Node* root, const std::string& name, const std::string& tex
         label->setUILabelString(text);
 }
 
-engine::Node* picture(const std::string& headCode, const engine::Size& size, const std::string* vipLevel) {
+engine::Node* picture(const std::string& headCode, const engine::Size& size, const std::string* vipLevel, int frameKind) {
     engine::Layout* holder = engine::Layout::create();
     holder->setContentSize(size);
     NetSprite* head = NetSprite::create();
@@ -62,7 +70,7 @@ engine::Node* picture(const std::string& headCode, const engine::Size& size, con
         if (HeadFrame* frame = HeadFrame::create()) {
             frame->ignoreContentAdaptWithSize(false);
             frame->setContentSize(size);
-            frame->ChangeHeadFrame(*vipLevel, 1);
+            frame->ChangeHeadFrame(*vipLevel, frameKind);
             frame->setAnchorPoint({0.5f, 0.5f});
             frame->setPosition(size.width / 2, size.height / 2);
             holder->addChild(frame, 1);
@@ -92,6 +100,73 @@ bool centreInside(engine::Node* node, const engine::Rect& visible) {
     engine::Size s = node->getContentSize();
     engine::Vec2 centre = node->convertToWorldSpace({s.width / 2, s.height / 2});
     return visible.containsPoint(centre);
+}
+
+engine::Node* busy(engine::Node* parent, int z, int tag, const std::string& name, float wait,
+                   std::function<void()> onGiveUp) {
+    if (!parent) return nullptr;
+    Loading* overlay = Loading::create(false, 1.5f);
+    if (!overlay) return nullptr;
+    overlay->setTag(tag);
+    if (!name.empty()) overlay->setName(name);
+    parent->addChild(overlay, z);
+    if (wait > 0)
+        overlay->runAction(engine::Sequence::create(
+            {engine::Delay::create(wait), engine::Call::create([overlay, onGiveUp = std::move(onGiveUp)] {
+                 // The overlay goes first; the callback's owner stays alive through its parent's hold.
+                 engine::RefPtr<engine::Node> owner(overlay->getParent());
+                 std::function<void()> run = onGiveUp;
+                 overlay->removeFromParentAndCleanup(true);
+                 if (run) run();
+             })}));
+    return overlay;
+}
+
+engine::Node* dialog(engine::Node* parent, int type, const std::string& text, int z,
+                     std::function<void(engine::Ref*)> ok) {
+    if (!parent) return nullptr;
+    csDialog* d = csDialog::create(static_cast<csDialogType>(type));
+    if (!d) return nullptr;
+    if (!text.empty()) d->setText(text);
+    d->setOkCallBack(ok);
+    d->setCloseCallBack(ok);
+    parent->addChild(d, z);
+    return d;
+}
+
+bool joinFirst(const rapidjson::Value& param) {
+    if (!param.IsArray()) return false;
+    for (const auto& element : param.GetArray()) {
+        const rapidjson::Value* table = ReplyRead::find(element, "tablesize");
+        const rapidjson::Value* level = ReplyRead::find(element, "checkpoint");
+        if (!table || !level) continue;
+        const int number = ReplyRead::asInt(level, 0);
+        if (number <= 0) continue;
+        if (GameScene* root = GameScene::getInstance())
+            root->swithToGameLoad(number, ReplyRead::asText(table), ZQMData::Multi);
+        return true;
+    }
+    return false;
+}
+
+bool readAnswer(engine::Node* owner, engine::HttpResponse* response, rapidjson::Document& doc, const char* screen,
+                int z, std::function<void(engine::Ref*)> ok) {
+    const ReplyState state = read(response, doc);
+    if (state == ReplyState::TransportFailed) ZQNetWorking::reportFailure(response, screen);
+    if (state == ReplyState::TransportFailed || state == ReplyState::Unparsable)
+        dialog(owner, DialogConnectionLost, "", z, std::move(ok));
+    return state == ReplyState::Ok;
+}
+
+void headInto(engine::Node* panel, const std::string& headCode) {
+    if (!panel) return;
+    NetSprite* head = NetSprite::create();
+    if (!head) return;
+    head->LoadWithNet(headCode, true, NetSprite::Head);
+    head->setContentSize(panel->getContentSize());
+    head->setAnchorPoint(panel->getAnchorPoint());
+    head->setPosition(0, 0);
+    panel->addChild(head);
 }
 
 } // namespace SocialNodes

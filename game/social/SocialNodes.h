@@ -8,6 +8,7 @@
 
 namespace engine {
 class HttpResponse;
+class Ref;
 class Node;
 class Widget;
 } // namespace engine
@@ -34,7 +35,8 @@ void setText(engine::Node* root, const std::string& name, const std::string& tex
 
 // The player's picture: a NetSprite of `headCode` sized to `size` and centred in
 // it, with a VIP frame over it when `vipLevel` is not null.
-engine::Node* picture(const std::string& headCode, const engine::Size& size, const std::string* vipLevel);
+engine::Node* picture(const std::string& headCode, const engine::Size& size, const std::string* vipLevel,
+                      int frameKind = 1);
 
 // A list row: the layout `file` inside a layout widget of its size (the
 // widget the list takes); `item` is the loaded layout. Null when missing.
@@ -42,6 +44,31 @@ engine::Widget* row(const std::string& file, engine::Node*& item);
 
 // Compact JSON text of a value.
 std::string toJson(const rapidjson::Value& value);
+
+// A busy overlay (Loading 0, 1.5) on `parent` at `z`, with `tag` (and `name`
+// when not empty). With `wait` above 0 it gives up after that long: it removes
+// itself and then runs `onGiveUp`. Removing the overlay cancels the wait.
+engine::Node* busy(engine::Node* parent, int z, int tag, const std::string& name = "", float wait = 0,
+                   std::function<void()> onGiveUp = nullptr);
+// A message dialog of `type` with `text` (none when empty) on `parent` at `z`;
+// its OK and close both call `ok` with the dialog.
+engine::Node* dialog(engine::Node* parent, int type, const std::string& text, int z,
+                     std::function<void(engine::Ref*)> ok);
+
+// A popup's HTTP answer read into `doc`: a transport failure sends the
+// network-warning event naming `screen`, and it and an unparsable body show
+// the connection-lost dialog on `owner` at `z` (OK: `ok`). True for an
+// envelope with "code".
+bool readAnswer(engine::Node* owner, engine::HttpResponse* response, rapidjson::Document& doc, const char* screen,
+                int z, std::function<void(engine::Ref*)> ok);
+
+// A NetSprite of `headCode` filling `panel` (its size and anchor, at (0, 0)).
+void headInto(engine::Node* panel, const std::string& headCode);
+
+// A "join" answer's "param": switches to the level loader once, for the first
+// element with "tablesize" and a checked, positive "checkpoint". False when
+// none has them.
+bool joinFirst(const rapidjson::Value& param);
 
 // True when the centre of `node` lies inside the world rectangle `visible`.
 bool centreInside(engine::Node* node, const engine::Rect& visible);

@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 // Every form body and room message of the player panel and the friends
 // screen, in one place. Bodies that name the signed-in player by "userCode"
@@ -54,4 +56,25 @@ public:
     static std::string headPicture(int number);
     // {"WebType": type, "seeUserCode": code}.
     static std::string roomMessage(const std::string& type, const std::string& seeUserCode);
+
+    // "friendInteractive.asp" 2, a gift in the lobby; the room code only when not empty.
+    static std::string giveGift(const std::string& seeUserCode, const std::string& giftCode, bool chips,
+                                const std::string& roomCode);
+    // A decimal integer text, or nothing (empty, signs other than a leading
+    // "-", other characters, out of range).
+    static std::optional<long long> checkedInt(const std::string& text);
+
+    // Room frames, each through the JSON writer with the types the server reads.
+    // "prizeNumber" is `money` read as a checked integer, 0 when it is not one.
+    static std::string sendGifts(const std::string& seeUserCode, const std::string& money, const std::string& giftCode,
+                                 int giftType);
+    static std::string checkFriends(int numMin);
+    // Only codes that pass SlotFunction::isSafeCode are joined.
+    static std::string sendFriendsInvite(const std::vector<std::string>& codes);
+    static std::string sendHandleFriend(bool accept, const std::string& seeUserCode);
+    static std::string sendChat(const std::string& message);
+    static std::string sendRedPage();
+    // Nothing when the gift code, lines or bet is not a checked integer.
+    static std::optional<std::string> sendGetRedPage(const std::string& giftCode, const std::string& lines,
+                                                     const std::string& bet);
 };

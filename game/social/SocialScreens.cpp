@@ -5,8 +5,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/economy/Moneyless.h"
+#include "game/framework/net/ReplyRead.h"
 #include "game/social/PetName.h"
 #include "game/social/SelectHead.h"
+#include "game/social/chip_shop.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ const char* SocialScreens::className(Screen screen) {
     case Screen::chip_shop: return "chip_shop";
     case Screen::PetName: return "PetName";
     case Screen::SelectHead: return "SelectHead";
+    case Screen::Moneyless: return "Moneyless";
     }
     return "?";
 }
@@ -45,6 +49,21 @@ engine::Node* SocialScreens::create(Screen screen, const Args& args) {
     switch (screen) {
     case Screen::PetName: return ::PetName::create(args.flag);
     case Screen::SelectHead: return ::SelectHead::create();
+    case Screen::chip_shop: {
+        rapidjson::Document record;
+        if (!ReplyRead::parse(record, args.json) || !record.IsObject()) return nullptr;
+        chip_shop* shop = chip_shop::create();
+        if (!shop) return nullptr;
+        shop->setRoomCode(args.roomCode);
+        if (args.refreshChips) shop->addRefreshChips(args.refreshChips);
+        shop->setjsonData(record);
+        return shop;
+    }
+    case Screen::Moneyless: {
+        ::Moneyless* offer = ::Moneyless::create(args.number);
+        if (offer) offer->setType(args.flag);
+        return offer;
+    }
     default: break;
     }
     if (reported().insert(screen).second) engine::log("not built yet: %s", className(screen));

@@ -13,15 +13,19 @@ class Node;
 class SocialScreens {
 public:
     enum class Screen {
-        chip_shop,   // the gift shop, for the "give" reply
+        chip_shop,   // the gift shop, for the "give" reply (built)
         PetName,     // the nickname dialog, "btn_changeName"
         SelectHead,  // the head-picture chooser, the own picture
+        Moneyless,   // the out-of-chips offer, the gift shop's "btn_chip_add": number = kind, flag = setType
     };
 
     struct Args {
         bool flag = false;       // PetName(true)
         std::string seeUserCode;
         std::string roomCode;    // chip_shop
+        std::string json;        // chip_shop: the gift-shop record
+        int number = 0;          // Moneyless kind
+        std::function<void(const std::string&)> refreshChips;  // chip_shop: the receiver's new chips
     };
     using Factory = std::function<engine::Node*(const Args&)>;
 

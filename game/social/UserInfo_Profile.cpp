@@ -259,23 +259,17 @@ void UserInfo_Profile::onHttpRequestCompleted(const std::string& tag, engine::Ht
             SocialScreens::Args args;
             args.seeUserCode = main_->getSeeUserCode();
             args.roomCode = main_->getRoomCode();
+            args.json = SocialNodes::toJson(element);
+            args.refreshChips = [self = engine::RefPtr<UserInfo_Profile>(this)](const std::string& chips) {
+                self->changeSeeMoney(chips);
+            };
             engine::Node* shop = SocialScreens::create(SocialScreens::Screen::chip_shop, args);
             GameScene* root = GameScene::getInstance();
             if (shop && root && root->getCurrentScreen()) root->getCurrentScreen()->addChild(shop, 10);
             break;
         }
     } else if (tag == "join") {
-        for (const auto& element : param.GetArray()) {
-            const rapidjson::Value* table = ReplyRead::find(element, "tablesize");
-            const rapidjson::Value* level = ReplyRead::find(element, "checkpoint");
-            if (!table || !level) continue;
-            const int number = ReplyRead::asInt(level, 0);
-            if (number <= 0) continue;
-            // One switch: the first joinable element wins.
-            if (GameScene* root = GameScene::getInstance())
-                root->swithToGameLoad(number, ReplyRead::asText(table), ZQMData::Multi);
-            break;
-        }
+        SocialNodes::joinFirst(param);
     }
 }
 

@@ -163,7 +163,7 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     for (const char* step : {"step launch ok\n", "step update ok\n", "step login ok userCode=", "step lobby rooms=14\n", "step poll ok\n",
                              "step panel ok level=5\n", "step mail ok mails=2\n",
                              "step room enter level=2\n", "step room join ok level=2 ", "step spin n=1 ",
-                             "step spin n=2 ", "step leave ok\n"})
+                             "step spin n=2 ", "step chat ok\n", "step leave ok\n"})
         EXPECT_TRUE(r.has(step)) << step << "\n" << r.out;
     EXPECT_EQ(live.pages.spins->spins(), 2);
     // Each line is its own spin's: chips before, less the bet, plus the win.
@@ -261,6 +261,16 @@ TEST_F(AppProcessTest, PressOkWalksThroughAFaultyAnswerAsAPlayerWould) {
     EXPECT_EQ(again.status, 1) << again.out;
     EXPECT_TRUE(again.has("step spin n=1 result=none")) << again.out;
     EXPECT_TRUE(again.has(std::string("step spin failed: dialog \"") + kLostText + "\"\n")) << again.out;
+}
+
+TEST_F(AppProcessTest, AChatLineTheServerDoesNotEchoIsSkippedAndTheRoadGoesOn) {
+    LiveServer live;
+    live.server.setMessageFault("SendChat", testserver::Fault::of(testserver::Fault::Kind::NoAnswer));
+    AppRun r = runAgainst(live.server, "--room 2 --spins 1 --timeout 60");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("step chat skipped: no echo of the line within 10 s\n")) << r.out;
+    EXPECT_FALSE(r.has("good luck")) << r.out;  // the typed line is never printed
+    EXPECT_TRUE(r.has("step leave ok\n")) << r.out;
 }
 
 TEST_F(AppProcessTest, PagesTheServerDoesNotFillAreSkippedAndTheRoadGoesOn) {

@@ -163,7 +163,7 @@ TEST_F(TablePages, TheGiftShopPageIsSignedAndAnswersInStrings) {
     EXPECT_STREQ(e["seeUserCode"].GetString(), "100235");
     EXPECT_TRUE(e["coin"].IsString());
     ASSERT_GT(e["result"].Size(), 0u);
-    EXPECT_STREQ(e["result"][0]["giftCode"].GetString(), "rose");
+    EXPECT_STREQ(e["result"][0]["giftCode"].GetString(), "chips10k");
     EXPECT_STREQ(post("userCode=100321&AccessTpye=1&seeUserCode=100235&chanel=1&md5=bad")["code"].GetString(), "0005");
     EXPECT_STREQ(post("userCode=100321&AccessTpye=2&seeUserCode=100235&chanel=1&md5=" + server.signatureFor("100321"))
                      ["code"]

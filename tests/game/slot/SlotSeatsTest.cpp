@@ -278,6 +278,9 @@ TEST_F(SlotSeatsTest, ATouchInvitesOnAFreeSeatOpensTheMenuOnAPlayerAndTheOwnSeat
     own->ReturnClose();
     advance(1.0);
     tapSeat(seat(0));
+    // The free seat's invitation panel takes the touches until it goes.
+    ASSERT_NE(slot->getChildByTag(Slot::kInviteTag), nullptr);
+    slot->removeChildByTag(Slot::kInviteTag);
     tapSeat(seat(3));
     EXPECT_EQ(posts.seen, (std::vector<std::string>{"N_SLOTSHOWSELFDETAIL", "N_INVITEFRIENDS", "N_USERCLICK"}));
     EXPECT_EQ(posts.objects[1], seat(0));
@@ -667,9 +670,10 @@ TEST_F(SlotSeatsTest, RequestsShowNewestFirstOneAtATimeAndUnopenedOnesAreDropped
 
 TEST_F(SlotSeatsTest, PollRequestsAndNullFactoriesLeaveTheWallIdle) {
     ASSERT_NE(open(), nullptr);
-    // Nothing is built: every request is dropped, the wall stays idle.
-    SlotScreens::setFactory(SlotScreens::Screen::getFreeSpin,
-                            [](const SlotScreens::Args&) -> engine::Node* { return nullptr; });
+    // No popup opens: every request is dropped, the wall stays idle.
+    for (SlotScreens::Screen s : {SlotScreens::Screen::friendRequest, SlotScreens::Screen::LaiseeGet,
+                                  SlotScreens::Screen::getFreeSpin})
+        SlotScreens::setFactory(s, [](const SlotScreens::Args&) -> engine::Node* { return nullptr; });
     push("effects_AddFriends", "0001", R"({"touxiangCode":"4","sendUserName":"dee","sendUserCode":"100250"})");
     push("effects_FreeTrun", "0001", R"({"touxiangCode":"4","sendUserName":"dee"})");
     push("effects_RedPage", "0001", R"({"sendUserCode":"100235","giftCode":"g1"})");

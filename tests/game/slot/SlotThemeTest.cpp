@@ -17,6 +17,7 @@
 #include "game/framework/ZQSound.h"
 #include "game/slot/Card.h"
 #include "game/slot/SlotMachine.h"
+#include "game/slot/SlotScreens.h"
 #include "tests/game/slot/SlotSpinSupport.h"
 
 namespace {
@@ -169,6 +170,9 @@ TEST_F(SlotThemeTest, AStickyWildKeptThreeSpinsIsPlacedOnceAndLeavesOnTheFourth)
 }
 
 TEST_F(SlotThemeTest, TheLanternMeterShowsTheRoomFillsAndEmptiesAfterTheSpinWhenFull) {
+    // Taps on the jackpot panel go on to the free seat behind it; its invitation panel would take the next.
+    SlotScreens::setFactory(SlotScreens::Screen::InviteFriends,
+                            [](const SlotScreens::Args&) -> engine::Node* { return nullptr; });
     slot = table(roomState(R"(,"loongjackpotNum":7,"loongjackpotNumMax":10)"), 5);  // "dragon"
     EXPECT_EQ(text("dragon_jackpot_lbl"), "7/10");
     auto* bar = dynamic_cast<engine::LoadingBar*>(node("dragon_jackpot_progress"));
