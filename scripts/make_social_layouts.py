@@ -269,6 +269,16 @@ def mail_and_name_files():
     }
 
 
+def write_layouts(out, files):
+    """Writes each layout of `files` (name: document) below the folder `out`."""
+    for name, layout in files.items():
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            json.dump(layout, f, indent=1)
+            f.write("\n")
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     files = {

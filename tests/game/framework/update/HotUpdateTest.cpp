@@ -111,7 +111,12 @@ TEST_F(HotUpdate, AWrongChecksumInstallsNothingAndThePackagedFileIsStillRead) {
 TEST_F(HotUpdate, KeysOutsideTheAssetsFolderAreNeverFetchedNorWritten) {
     const std::string store = writablePath() + "keyvalues.json";
     const std::string storeBefore = slurp(store);
-    const std::string tmpBefore = fs::exists("/tmp/x") ? slurp("/tmp/x") : std::string("<none>");
+    // What a path outside holds now (another program may keep a folder there).
+    auto stateOf = [](const std::string& path) {
+        if (fs::is_regular_file(path)) return slurp(path);
+        return std::string(fs::exists(path) ? "<not a file>" : "<none>");
+    };
+    const std::string tmpBefore = stateOf("/tmp/x"), besideBefore = stateOf(writablePath() + "../x");
     // "assets/../../x" asked for under "hot/" is "x" once the dots are resolved: serve a file
     // there with the listed checksum, so that only the path check keeps it out.
     const std::string escaping = slurp(testserver::LogoPages::updateSetFolder("refused") + "x.txt");
@@ -125,8 +130,8 @@ TEST_F(HotUpdate, KeysOutsideTheAssetsFolderAreNeverFetchedNorWritten) {
     EXPECT_EQ(filesUnder(writePath), std::set<std::string>{"chines.xml"});
     EXPECT_EQ(slurp(store), storeBefore);
     EXPECT_FALSE(fs::exists(writablePath() + "x.txt"));
-    EXPECT_FALSE(fs::exists(writablePath() + "../x"));
-    EXPECT_EQ(fs::exists("/tmp/x") ? slurp("/tmp/x") : std::string("<none>"), tmpBefore);
+    EXPECT_EQ(stateOf(writablePath() + "../x"), besideBefore);
+    EXPECT_EQ(stateOf("/tmp/x"), tmpBefore);
     EXPECT_FALSE(fs::exists(writablePath() + "project.manifest"));  // a failed run stores no manifest
     for (const char* route : {"hot/keyvalues.json", "hot/x.txt", "hot/assets//x.txt", "hot/assets/x.txt", "x"})
         EXPECT_EQ(second.count(route), 0) << route;
