@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/BoxedString.h"

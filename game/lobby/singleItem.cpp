@@ -1,5 +1,6 @@
 #include "game/lobby/singleItem.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/actions/CompositeActions.h"
