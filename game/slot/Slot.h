@@ -314,6 +314,7 @@ public:
     static constexpr int kCardPopupZ = 7;
     static constexpr const char* kLevelUpName = "LeveUp";
     static constexpr const char* kCollectName = "single_collect";
+    static constexpr const char* kUnlockName = "singleUnLock";
     cs_select_panel* getCardPanel() const { return cardPanel_; }
 
     // Win and feature effects of the queue steps (SlotEffects.cpp).

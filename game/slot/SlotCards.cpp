@@ -1,8 +1,8 @@
 // The table's level-up popup and the card panel of single-player levels: the
 // panel over the seat area, the values each answer hands it, and the queue
 // steps "levelup", "TypeSingleCard", "TypeSingleCardGet" and
-// "TypeSingleReload". "TypeSingleCardAllGet" waits for the single-player
-// level map and continues at once.
+// "TypeSingleReload"; "TypeSingleCardAllGet" shows the next level's tile
+// losing its chains (singleUnLock).
 #include <cstdio>
 #include <string>
 
@@ -18,6 +18,7 @@
 #include "game/slot/cardMap.h"
 #include "game/slot/cs_select_panel.h"
 #include "game/slot/single_collect.h"
+#include "game/lobby/singleUnLock.h"
 
 namespace {
 constexpr float kReloadPause = 2.0f;
@@ -45,6 +46,7 @@ void Slot::dropQueuePopups() {
     // They end their steps as they go; the table's observers are gone by now.
     while (engine::Node* popup = getChildByName(kLevelUpName)) removeChild(popup);
     while (engine::Node* popup = getChildByName(kCollectName)) removeChild(popup);
+    while (engine::Node* popup = getChildByName(kUnlockName)) removeChild(popup);
     std::vector<engine::Node*> maps;
     for (engine::Node* child : getChildren())
         if (dynamic_cast<cardMap*>(child)) maps.push_back(child);
@@ -121,10 +123,13 @@ bool Slot::runCardStep(const std::string& step) {
         return true;
     }
     if (step == "TypeSingleCardAllGet") {
-        static bool reported = false;
-        if (!reported) engine::log("not built yet: singleUnLock");
-        reported = true;
-        continueQueue();
+        // The overlay's destruction ends the step.
+        singleUnLock* unlock = singleUnLock::create(level_);
+        if (!unlock) {
+            continueQueue();
+            return true;
+        }
+        addChild(unlock, kCardPopupZ, kUnlockName);
         return true;
     }
     return false;

@@ -19,7 +19,7 @@
 // "TypePuzzle" flies the won map piece and opens the map (SlotProps.cpp).
 // Steps whose effects belong to features not built yet do their bookkeeping
 // (flags, sums, lists) and continue through continueQueue():
-// feedback and "TypeSingleCardAllGet" (the single-player level map). The
+// feedback. The
 // free-spin total ("TypefreeSpinGetMoney") and the share offer at "TypeFinish"
 // end their steps when they close. "levelup" and the card-panel steps are in
 // SlotCards.cpp. "Laiseewin" offers the red envelope (LaiseeSend).

@@ -62,6 +62,7 @@ public:
     const std::vector<PreloadItem>& getPreloadList() const { return items_; }
     int getPhase() const { return phase_; }
     int getLevel() const { return level_; }
+    ZQMData::LevelType getLevelType() const { return type_; }
     const std::string& getTableCode() const { return tableCode_; }
     const std::string& getTip() const { return tip_; }
     float getPercent() const { return percent_; }

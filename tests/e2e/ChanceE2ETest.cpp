@@ -151,7 +151,11 @@ TEST_F(ChanceE2E, APushedShareOpensTheClaimWhichIsCreditedOnceAndTheWallGoesOn) 
     ASSERT_TRUE(pumpUntil([&] { return chances->sharesClaimed() == 1; }, 5));
     EXPECT_FALSE(chances->sharePending(user));
     advance(5.2);
-    ASSERT_TRUE(pumpUntil([&] { return childOf<getFreeSpin>(slot) != nullptr && childOf<getFreeSpin>(slot) != first; }, 5));
+    // The second claim is told by its name: a new popup may take the freed first one's address.
+    ASSERT_TRUE(pumpUntil([&] {
+        getFreeSpin* next = childOf<getFreeSpin>(slot);
+        return next != nullptr && label(next, "txt_name") != name;
+    }, 5));
     getFreeSpin* second = childOf<getFreeSpin>(slot);
     EXPECT_NE(label(second, "txt_name"), name);
     ASSERT_TRUE(pumpUntil([&] { return framesOf("SendGetFreeSpin") == 2; }, 5));

@@ -283,8 +283,6 @@ TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
         {"feedbackIndex", [] { ZQNotification::post("N_SHOWFEEDINDEX"); }, [] { return true; }},
         {"feedbackBook", [] { ZQNotification::post("N_SHOWFEEDBOOK"); }, [] { return true; }},
         {"feedbackLayer", [] { ZQNotification::post("N_SHOWFEEDBACKLAYER"); }, [] { return true; }},
-        {"RankingList", [] { InputSimulator::tap("btn_leaders"); },
-         [l] { return l->getCurrentTab() == "btn_leaders"; }},
     };
     for (const auto& t : triggers) {
         SCOPED_TRACE(t.className);
@@ -299,7 +297,11 @@ TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
         std::string line = std::string("not built yet: ") + t.className;
         EXPECT_EQ(occurrences(log.text(), line), 1u);
     }
-    // A tab with no panel still switched and left the content area empty.
+    // A tab whose panel could not be made still switches and leaves the content area empty.
+    LobbyScreens::setFactory(Screen::RankingList, [](const LobbyScreens::Args&) -> engine::Node* { return nullptr; });
+    InputSimulator::tap("btn_leaders");
+    runFrames(2);
+    EXPECT_EQ(l->getCurrentTab(), "btn_leaders");
     EXPECT_EQ(l->getContent()->getChildByTag(CustomsScene::kTagLeaders), nullptr);
 }
 

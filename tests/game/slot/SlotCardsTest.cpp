@@ -12,6 +12,9 @@
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/Text.h"
 #include "game/framework/ZQNotification.h"
+#include "game/lobby/singleItem.h"
+#include "game/lobby/singleUnLock.h"
+#include "game/slot/levelDownload.h"
 #include "game/slot/LeveUp.h"
 #include "game/slot/cs_Item.h"
 #include "game/slot/cs_select_panel.h"
@@ -258,6 +261,64 @@ TEST_F(SlotCardsTest, LeavingWhilePopupsOrFlamesRunReachesNoOldTable) {
         EXPECT_EQ(lobbyEntries(), before + 1);
         EXPECT_EQ(SlotFunction::seekNodeByName(root, "Pel_user"), nullptr);
         advance(12);
+        newSocketTransport();
+    }
+}
+
+TEST_F(SlotCardsTest, TheLevelsLastStageUnchainsTheNextTileWhichATapOutsideCloses) {
+    ZQMData::getInstance()->setFirstGetCardLevTip(1);
+    constexpr const char* kLast = R"(,"isGetCard":1,"cardNum":0,"cardLevel":2,"singlePoint":[{"cardPoint":6}],)"
+                                  R"("sWMoney":200000,"sWVipNum":5,"singleCardId":5,"isCantoNext":1)";
+    for (bool play : {false, true}) {
+        SCOPED_TRACE(play ? "play" : "tap outside");
+        slot = singleTable(2);
+        advance(1.2);
+        spin(kLast);
+        ASSERT_TRUE(until([this] { return slot->getChildByName(Slot::kUnlockName) != nullptr; }, 40));
+        auto* unlock = dynamic_cast<singleUnLock*>(slot->getChildByName(Slot::kUnlockName));
+        ASSERT_NE(unlock, nullptr);
+        EXPECT_EQ(unlock->getLocalZOrder(), 7);
+        singleItem* tile = unlock->getTile();
+        ASSERT_NE(tile, nullptr);
+        // Level 2 just finished: level 3's tile, chained, then opening.
+        EXPECT_EQ(tile->getLevelIndex(), 2);
+        EXPECT_TRUE(tile->getLockPanel()->isVisible());
+        EXPECT_FALSE(tile->getPlayButton()->isEnabled());
+        advance(2);
+        EXPECT_FALSE(tile->getLockPanel()->isVisible());
+        EXPECT_TRUE(tile->getPlayButton()->isEnabled());
+        const int before = ends;
+        if (play) {
+            InputSimulator::tapAt(InputSimulator::centreOf(tile->getPlayButton()));
+            runFrames(2);
+            ASSERT_EQ(root->getScreenMode(), GameScene::ModeLevelLoader);
+            auto* loader = dynamic_cast<levelDownload*>(root->getCurrentScreen());
+            ASSERT_NE(loader, nullptr);
+            EXPECT_EQ(loader->getLevel(), 3);
+            EXPECT_EQ(loader->getLevelType(), ZQMData::Single);
+            // Destroyed with its table: it still ends its step once.
+            EXPECT_EQ(ends, before + 1);
+            slot = nullptr;
+            advance(2);
+            newSocketTransport();
+            continue;
+        }
+        // Inside the tile (away from the button) it stays.
+        InputSimulator::tapAt(InputSimulator::centreOf(tile->getLockPanel()));
+        runFrames(2);
+        EXPECT_NE(slot->getChildByName(Slot::kUnlockName), nullptr);
+        EXPECT_EQ(ends, before);
+        InputSimulator::tapAt({20, 20});
+        runFrames(2);
+        EXPECT_EQ(slot->getChildByName(Slot::kUnlockName), nullptr);
+        EXPECT_EQ(ends, before + 1);
+        ASSERT_TRUE(step("TypeFinish"));
+        advance(2);
+        EXPECT_EQ(ends, before + 1);
+        slot->MSG_ToCustoms(nullptr);
+        slot = nullptr;
+        runFrames(2);
+        advance(2);
         newSocketTransport();
     }
 }

@@ -1,0 +1,113 @@
+// The adventure map and the rankings against the local test server over
+// real HTTP: from the lobby's adventure tile to a Single table, and the
+// rankings tab through its three kinds, a picture tap and a failure.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/InputSimulator.h"
+#include "engine/widgets/ListView.h"
+#include "engine/widgets/Text.h"
+#include "game/framework/SlotFunction.h"
+#include "game/lobby/CustomsScene.h"
+#include "game/lobby/Customs_level.h"
+#include "game/lobby/RankingList.h"
+#include "game/lobby/singleItem.h"
+#include "game/lobby/singleLevel.h"
+#include "game/slot/Slot.h"
+#include "game/social/UserInfo_Main.h"
+#include "game/ui/csDialog.h"
+#include "testserver/MapRankPages.h"
+#include "tests/e2e/TableE2ESupport.h"
+
+namespace {
+
+using engine::InputSimulator;
+
+class MapRankE2ETest : public TableE2E {
+protected:
+    MapRankE2ETest() : TableE2E("e2e-map-rank") {}
+    void installMore() override { pages = testserver::MapRankPages::install(server); }
+    CustomsScene* lobby() const { return dynamic_cast<CustomsScene*>(root->getCurrentScreen()); }
+    static std::string text(engine::Node* n, const std::string& name) {
+        auto* t = dynamic_cast<engine::LabelWidget*>(SlotFunction::seekNodeByName(n, name));
+        return t ? t->getString() : "<none>";
+    }
+    RankingList* ranks() const {
+        return lobby() ? dynamic_cast<RankingList*>(lobby()->getContent()->getChildByTag(CustomsScene::kTagLeaders))
+                       : nullptr;
+    }
+    std::shared_ptr<testserver::MapRankPages> pages;
+};
+
+TEST_F(MapRankE2ETest, TheAdventureTileOpensTheMapWhosePlayJoinsSingleLevelThree) {
+    advance(1.0);
+    ASSERT_TRUE(InputSimulator::tap("btn_adventure"));
+    singleLevel* map = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        runFrames(1);
+        Customs_level* panel = lobby() ? lobby()->getRoomPanel() : nullptr;
+        map = panel ? dynamic_cast<singleLevel*>(panel->getChildByTag(Customs_level::kTagSwap)) : nullptr;
+        return map && map->getList() && map->getList()->getItems().size() == 5;
+    }, 10));
+    int open = 0;
+    for (engine::Widget* w : map->getList()->getItems()) open += dynamic_cast<singleItem*>(w)->getPlayButton()->isEnabled();
+    EXPECT_EQ(open, 3);
+    advance(1.0);
+    auto* third = dynamic_cast<singleItem*>(map->getList()->getItems()[2]);
+    InputSimulator::tapAt(InputSimulator::centreOf(third->getPlayButton()));
+    ASSERT_TRUE(pumpUntil([this] {
+        runFrames(1);
+        return table() != nullptr;
+    }, 15));
+    EXPECT_EQ(table()->getLevel(), 3);
+    EXPECT_EQ(table()->getLevelType(), ZQMData::Single);
+}
+
+TEST_F(MapRankE2ETest, TheRankingsSwitchKindsAndAPictureOpensThatPlayersPanel) {
+    advance(1.0);
+    ASSERT_TRUE(InputSimulator::tap("btn_leaders"));
+    ASSERT_TRUE(pumpUntil([this] {
+        runFrames(1);
+        return ranks() && ranks()->getList()->isVisible();
+    }, 10));
+    RankingList* l = ranks();
+    EXPECT_EQ(text(l->getList()->getItems()[0], "lbl_name"), "rich 1");
+    EXPECT_EQ(text(l->getList()->getItems()[0], "lbl_chips"), "9,800,000");
+    EXPECT_EQ(text(SlotFunction::seekNodeByName(l->getLayout(), "Image_0"), "lbl_no"), "NO.57");
+    engine::Node* frame = SlotFunction::seekNodeByName(l->getList()->getItems()[0], "img_frame");
+    for (const char* kind : {"btn_popularity", "btn_gifts"}) {
+        SCOPED_TRACE(kind);
+        const int before = pages->rankingRequests();
+        auto* b = dynamic_cast<engine::Widget*>(SlotFunction::seekNodeByName(l->getLayout(), kind));
+        l->MenuBtnTouchEvent(b, engine::Widget::TouchEventType::Ended);
+        const std::string want = std::string(kind) == "btn_gifts" ? "giver 1" : "liked 1";
+        ASSERT_TRUE(pumpUntil([&] {
+            runFrames(1);
+            return text(l->getList()->getItems()[0], "lbl_name") == want;
+        }, 10));
+        EXPECT_EQ(pages->rankingRequests(), before + 1);
+        EXPECT_EQ(SlotFunction::seekNodeByName(l->getList()->getItems()[0], "img_frame"), frame);
+    }
+    l->AvatarClick(frame);
+    runFrames(2);
+    EXPECT_NE(childOf<UserInfo_Main>(lobby()), nullptr);
+}
+
+TEST_F(MapRankE2ETest, ARankingRefusalShowsItsDialogWhoseOkReturnsToTheRooms) {
+    server.setPageFault("rankingList.asp", testserver::Fault::replyCode("0009", "Rankings are resting"));
+    advance(1.0);
+    ASSERT_TRUE(InputSimulator::tap("btn_leaders"));
+    csDialog* dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        runFrames(1);
+        dialog = ranks() ? childOf<csDialog>(ranks()) : nullptr;
+        return dialog != nullptr;
+    }, 10));
+    EXPECT_EQ(dialog->getType(), DialogTips);
+    ranks()->onOK(dialog);
+    runFrames(2);
+    EXPECT_EQ(lobby()->getCurrentTab(), "btn_lobby");
+}
+
+} // namespace
