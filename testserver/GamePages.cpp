@@ -49,6 +49,7 @@ GamePages installGamePages(Server& server) {
     if (pages.social) pages.social->setPanel(pages.panel);
     pages.mail = MailPages::install(server);
     pages.mapRank = MapRankPages::install(server);
+    pages.activity->setMail(pages.mail);
     return pages;
 }
 
@@ -62,6 +63,12 @@ void installTablePages(Server& server, GamePages& pages) {
     pages.chances = ChancePages::install(server, pages.room, pages.spins);
     pages.social = SocialPages::install(server, pages.accounts, pages.panel, pages.spins);
     pages.social->setRoom(pages.room);
+    pages.activity = ActivityPages::install(server);
+    std::weak_ptr<ActivityPages> activity = pages.activity;
+    pages.wall->setLimitOpen([activity](const std::string& level) {
+        auto a = activity.lock();
+        return a && a->isOpen(level);
+    });
 }
 
 } // namespace testserver

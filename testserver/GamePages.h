@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "testserver/AccountPages.h"
+#include "testserver/ActivityPages.h"
 #include "testserver/BonusPages.h"
 #include "testserver/EconomyPages.h"
 #include "testserver/ChancePages.h"
@@ -38,10 +39,12 @@ struct GamePages {
     std::shared_ptr<EconomyPages> economy;  // the shop's list, the offline chips, the prop switches
     std::shared_ptr<RewardPages> rewards; // the daily sign-in and the daily tasks
     std::shared_ptr<ChancePages> chances; // the double-up, the scratch lottery, shared free spins
+    std::shared_ptr<ActivityPages> activity;  // the tournaments: their page and "TTReward"
 };
 
 // The table's messages and pages on a server that has the room and the spins:
-// spins reach the others at the table, the wall's messages and page answer.
+// spins reach the others at the table, the wall's messages and page answer,
+// and the tournaments' page and result message.
 void installTablePages(Server& server, GamePages& pages);
 
 GamePages installGamePages(Server& server);

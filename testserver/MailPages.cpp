@@ -18,6 +18,7 @@ struct Mail {
     std::string selfid, owner, theme, descript, prieCode, issueTime, sendPeople;
     long long chips = 0;
     bool dealt = false;
+    bool prize = false;  // a tournament prize: claimed here, listed by the tournament page
 };
 
 void str(Writer& w, const char* key, const std::string& value) {
@@ -72,6 +73,25 @@ int MailPages::credits() const {
     return state_->credits;
 }
 
+void MailPages::addPrize(const std::string& userCode, const std::string& selfid, long long chips, bool dealt) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    Mail m;
+    m.selfid = selfid;
+    m.owner = userCode;
+    m.chips = chips;
+    m.dealt = dealt;
+    m.prize = true;
+    state_->mails.emplace(selfid, m);
+}
+
+std::vector<MailPages::Prize> MailPages::prizesOf(const std::string& userCode) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    std::vector<Prize> out;
+    for (const auto& [id, m] : state_->mails)
+        if (m.prize && m.owner == userCode) out.push_back({m.selfid, m.chips, m.dealt});
+    return out;
+}
+
 Reply MailPages::list(const Request& r) {
     if (!signedBy(server_, r)) return Reply::envelope("0005", "signature refused");
     const std::string user = r.value("userCode");
@@ -82,7 +102,7 @@ Reply MailPages::list(const Request& r) {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->seed(user);
         for (const auto& [id, m] : state_->mails) {
-            if (m.owner != user) continue;
+            if (m.owner != user || m.prize) continue;
             w.StartObject();
             str(w, "theme", m.theme);
             str(w, "selfid", m.selfid);
@@ -103,6 +123,7 @@ Reply MailPages::operate(const Request& r) {
     if (!signedBy(server_, r)) return Reply::envelope("0005", "signature refused");
     const std::string user = r.value("userCode");
     long long credit = 0;
+    bool prize = false;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->seed(user);
@@ -112,11 +133,13 @@ Reply MailPages::operate(const Request& r) {
         if (it->second.dealt) return Reply::envelope("0010", "Already received");
         it->second.dealt = true;
         credit = it->second.chips;
+        prize = it->second.prize;
         ++state_->credits;
     }
     const long long balance = server_.balance(user) + credit;
     server_.setBalance(user, balance);
-    return Reply::envelope("0001", "Gift received", "[{\"totalMoney\":\"" + std::to_string(balance) + "\"}]");
+    return Reply::envelope("0001", prize ? "Prize received." : "Gift received",
+                           "[{\"totalMoney\":\"" + std::to_string(balance) + "\"}]");
 }
 
 } // namespace testserver

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testserver/Server.h"
 
@@ -25,6 +26,16 @@ public:
     bool isDealt(const std::string& selfid) const;
     // Operations that dealt a mail.
     int credits() const;
+
+    // A tournament prize of `userCode`, claimed like a mail ("Prize received.")
+    // but not listed among the mails. An id already held is left as it is.
+    struct Prize {
+        std::string selfid;
+        long long chips = 0;
+        bool dealt = false;
+    };
+    void addPrize(const std::string& userCode, const std::string& selfid, long long chips, bool dealt);
+    std::vector<Prize> prizesOf(const std::string& userCode) const;
 
     struct State;
 

@@ -48,15 +48,25 @@ void WallHandlers::setTexiao(const std::string& arrayJson) {
     texiao_ = arrayJson;
 }
 
+void WallHandlers::setLimitOpen(std::function<bool(const std::string& level)> isOpen) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    limitOpen_ = std::move(isOpen);
+}
+
 void WallHandlers::refresh(SocketPeer& peer) {
     const std::string& user = peer.join().userCode;
+    std::function<bool(const std::string&)> limitOpen;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        limitOpen = limitOpen_;
+    }
     rapidjson::StringBuffer buf;
     Writer w(buf);
     w.StartObject();
     w.Key("pujaskNum");
     w.Int64(kJackpot);
     w.Key("limitIsOpen");
-    w.Int(0);
+    w.Int(limitOpen && limitOpen(peer.join().level) ? 1 : 0);
     w.Key("playerList");
     w.StartArray();
     for (const std::string& mate : room_->tableMates(user)) {

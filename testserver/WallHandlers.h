@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,8 @@ public:
     static std::string defaultParam(const std::string& type);
     // The poll's "texiaoStr" array (JSON), "[]" by default.
     void setTexiao(const std::string& arrayJson);
+    // Whether a level's room runs a tournament ("limitIsOpen" 1); none by default.
+    void setLimitOpen(std::function<bool(const std::string& level)> isOpen);
 
 private:
     WallHandlers(Server& server, std::shared_ptr<SlotRoom> room) : server_(server), room_(std::move(room)) {}
@@ -39,6 +42,7 @@ private:
     std::shared_ptr<SlotRoom> room_;
     mutable std::mutex mutex_;
     std::string texiao_ = "[]";
+    std::function<bool(const std::string&)> limitOpen_;
 };
 
 } // namespace testserver

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/economy/Moneyless.h"
+#include "game/lobby/activityRank.h"
 #include "game/economy/Offline_Chips.h"
 #include "game/economy/Shop.h"
 #include "game/economy/ZQSetting.h"
@@ -108,6 +109,7 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::FriendsLayer: return ::FriendsLayer::create(args.flag ? 1 : 0);
     case Screen::Fruit: return Fruit::create(true, "", "", args.flag);
     case Screen::Mailinfo: return ::Mailinfo::create();
+    case Screen::activityRank: return ::activityRank::create();
     case Screen::PetName: return ::PetName::create(args.flag);
     case Screen::SignIn: return ::SignIn::create();
     case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();

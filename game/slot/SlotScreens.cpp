@@ -10,6 +10,8 @@
 #include "game/economy/DailyTaskLayer.h"
 #include "game/economy/DailyTaskTips.h"
 #include "game/framework/net/ReplyRead.h"
+#include "game/lobby/leftRank.h"
+#include "game/slot/Slot.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Bonus_select_hero.h"
 #include "game/slot/bonus/Fruit.h"
@@ -157,6 +159,7 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         return ::LaiseeGet::create(text(args, 0), text(args, 1), text(args, 2), text(args, 3), text(args, 4));
     case Screen::LaiseeSend: return ::LaiseeSend::create(text(args, 0), text(args, 1), text(args, 2));
     case Screen::InviteFriends: return engine::createAutoreleased<::InviteFriends>();
+    case Screen::leftRank: return ::leftRank::create(dynamic_cast<Slot*>(args.host));
     case Screen::ChatPanel: {
         if (args.width <= 0 || args.height <= 0) return nullptr;
         ::ChatPanel* chat = ::ChatPanel::create({args.width, args.height});

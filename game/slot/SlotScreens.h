@@ -24,7 +24,7 @@ public:
         act_bannerTips,       // texts: name, head code, level name; number = win
         DailyTaskTips,        // number 0 progress (texts: task name; numbers), 1 reward
         DailyTaskLayer,
-        leftRank,
+        leftRank,             // the tournament sidebar; host = the table
         // The bonus games "N_TOFURIT" opens at the table; texts: bet, lines.
         Fruit,
         JugGame,            // "egypt"

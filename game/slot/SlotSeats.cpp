@@ -65,7 +65,9 @@ void Slot::setupSeats() {
         }
         otherSeats_->reloadUser(others, ownSeat_, std::to_string(seatCount_));
         otherSeats_->setUserData(seatData_);
-        if (engine::Node* rank = SlotScreens::create(SlotScreens::Screen::leftRank)) addChild(rank, kLeftRankZ);
+        SlotScreens::Args sidebar;
+        sidebar.host = this;
+        if (engine::Node* rank = SlotScreens::create(SlotScreens::Screen::leftRank, sidebar)) addChild(rank, kLeftRankZ);
     }
     root_->addChild(otherSeats_, kWallZ);
 }

@@ -13,6 +13,7 @@
 #include "engine/net/WebSocket.h"
 #include "engine/services/FileUtils.h"
 #include "game/framework/GameScene.h"
+#include "game/slot/SlotScreens.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/wsController.h"
 #include "game/ui/NetSprite.h"
@@ -38,6 +39,10 @@ protected:
         root = GameScene::create();
         engine::Director::getInstance()->runWithScene(root);
         ZQMData::getInstance()->userCode = "100234";
+        // The tournament sidebar polls its page at every multi-seat table; the
+        // table's tests count and answer requests by order, so it stays out
+        // unless a test puts it back (SlotScreens::setFactory with none).
+        SlotScreens::setFactory(SlotScreens::Screen::leftRank, [](const SlotScreens::Args&) { return nullptr; });
     }
 
     // Fixture files found before the packaged ones.
