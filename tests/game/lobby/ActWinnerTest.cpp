@@ -81,15 +81,19 @@ TEST_F(ActWinnerTest, RollUpEnablesOkOnlyWhenItsAnimationEnds) {
         float okAt;        // seconds after the dialog enters
         std::string shown; // the value label at the end
         bool icon;
+        bool brokenProps = false;  // the prop layout cannot be loaded
     };
     const Case cases[] = {
         {"no bonus", -1, true, ActWinnerSchedule::okWithoutBonus(kRollStart), "150,000", false},
         {"bonus 0", 0, true, ActWinnerSchedule::okWithoutBonus(kRollStart), "150,000", false},
         {"bonus", 180000, true, ActWinnerSchedule::okWithBonus(kRollStart, true), "180,000", true},
         {"bonus without ZQChips", 180000, false, ActWinnerSchedule::okWithBonus(kRollStart, false), "180,000", false},
+        {"bonus without a prop layout", 180000, true, ActWinnerSchedule::okWithBonus(kRollStart, false), "180,000", false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.brokenProps) writeFixture("GProps/Props_3.csb", "{not a layout");
         Act_Winner* d = win(2, 150000, c.bonus, 881);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->getLocalZOrder(), Slot::kActivityZ);
