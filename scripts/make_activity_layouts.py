@@ -5,6 +5,7 @@ assets/Act_Winner/: "Act_Winner.csb" (timeline of 90 frames; "txt_ranking" in
 bitmap font and "img_ranking" in "pel_rank", "txt_value", "ZQChips" beside it,
 "btn_ok") and "Act_Winner_lose.csb" (60 frames; "txt_ranking", "img_ranking",
 "txt_last", "btn_close", "btn_ok").
+assets/Attention/Attention.csb: the follow prompt ("txt_later", "btn_like").
 The flight frames "ef_Chips_mul_%d.png" are in the win-effect sheet of
 assets/placeholders.txt; the pictures used here ship already.
 Usage: make_activity_layouts.py [assets folder]
@@ -52,10 +53,20 @@ def loser():
     return {"root": root, "timeline": {"duration": 60, "tracks": [pop_in("img_bg", 60)]}}
 
 
+def attention():
+    return {"root": {"type": "panel", "name": "Attention", "size": [720, 1280], "children": [
+        {"type": "image", "name": "img_bg", "position": [360, 640], "texture": "dialog_bg.jpg"},
+        {"type": "button", "name": "btn_like", "position": [360, 520], "normal": "give_btn_like.png"},
+        {"type": "text", "name": "txt_later", "position": [360, 380], "text": "Later", "fontSize": 30,
+         "hAlign": "center"},
+    ]}}
+
+
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     write(os.path.join(assets, "Act_Winner", "Act_Winner.csb"), winner())
     write(os.path.join(assets, "Act_Winner", "Act_Winner_lose.csb"), loser())
+    write(os.path.join(assets, "Attention", "Attention.csb"), attention())
 
 
 if __name__ == "__main__":

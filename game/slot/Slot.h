@@ -351,6 +351,7 @@ private:
     // false for the steps that have none (they continue at once).
     bool runEffect(const std::string& step);
     void showPropOffer();
+    void showAttention();
     void showLimitedPackage();
     // The mega-win announcement goes with the table, before another can exist.
     void dropBreak();

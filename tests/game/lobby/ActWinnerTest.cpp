@@ -1,5 +1,7 @@
 // The tournament's result dialogs at a table: the win dialog's roll-up and its
-// prize claim over a scripted HTTP transport, and the loss dialog's buttons.
+// prize claim over a scripted HTTP transport, and the loss dialog's buttons;
+// the follow prompt of the table's queue and its one answer.
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,7 +12,10 @@
 #include "engine/widgets/Timeline.h"
 #include "engine/widgets/Widget.h"
 #include "game/framework/AppStatistics.h"
+#include "engine/services/Settings.h"
+#include "game/framework/ZQNotification.h"
 #include "game/lobby/Act_Winner.h"
+#include "game/lobby/act_Attention.h"
 #include "game/slot/SlotScreens.h"
 #include "game/ui/csDialog.h"
 #include "tests/game/slot/SlotSpinSupport.h"
@@ -221,6 +226,75 @@ TEST_F(ActWinnerTest, LossShowsPlaceAndAmountAndItsButtons) {
     tap(under(d, "btn_ok"));
     runFrames(2);
     EXPECT_EQ(lobbyEntries(), entries + 1);
+}
+
+class FollowPromptTest : public slottest::SlotSpinTest {
+protected:
+    void SetUp() override {
+        slottest::SlotSpinTest::SetUp();
+        host = std::make_unique<TestHost>();
+        slot = table();
+        ASSERT_NE(slot, nullptr);
+        ZQNotification::add(probe.get(), [this](engine::Ref*) { ++ends; }, "N_SLOTFINISHCALLBACK");
+    }
+    void TearDown() override {
+        ZQNotification::removeAll(probe.get());
+        host.reset();
+        slottest::SlotSpinTest::TearDown();
+    }
+    int answers(int prize) const {
+        const std::string frame = R"({"WebType":"effects_FBfollow","prizeNumber":)" + std::to_string(prize) + "}";
+        int n = 0;
+        for (const auto& f : socket->at(conn).sent) n += f == frame;
+        return n;
+    }
+    void tap(engine::Node* n) {
+        ASSERT_NE(n, nullptr);
+        InputSimulator::tapAt(InputSimulator::centreOf(n));
+        runFrames(1);
+    }
+    act_Attention* prompt() {
+        act_Attention* p = act_Attention::create();
+        slot->addChild(p, Slot::kActivityZ, Slot::kQueuePopupTag);
+        runFrames(1);
+        return p;
+    }
+    std::unique_ptr<TestHost> host;
+    engine::RefPtr<engine::Node> probe{engine::Node::create()};
+    int ends = 0;
+};
+
+TEST_F(FollowPromptTest, EachPromptSendsOneAnswerAndEndsItsStepOnce) {
+    // Left alone: "later" after 8 s, once.
+    prompt();
+    advance(act_Attention::kWait - 0.1);
+    EXPECT_EQ(answers(act_Attention::kLater), 0);
+    advance(0.2);
+    EXPECT_EQ(answers(act_Attention::kLater), 1);
+    EXPECT_EQ(slot->getChildByTag(Slot::kQueuePopupTag), nullptr);
+    EXPECT_EQ(ends, 1);
+    advance(10);
+    EXPECT_EQ(answers(act_Attention::kLater), 1);
+
+    // Following: 7 once, the social page opened, no later answer.
+    act_Attention* p = prompt();
+    tap(SlotFunction::seekNodeByName(p, "btn_like"));
+    advance(10);
+    EXPECT_EQ(answers(act_Attention::kFollow), 1);
+    EXPECT_EQ(answers(act_Attention::kLater), 1);
+    const auto urls = host->callsTo("GoToUrl");
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].text(0), engine::Settings::get().socialPageUrl());
+    EXPECT_EQ(ends, 2);
+
+    // The table left while it shows: nothing sent, the step still ended once.
+    prompt();
+    root->showScreen(nullptr, GameScene::ModeSlot, false);
+    runFrames(2);
+    advance(10);
+    EXPECT_EQ(answers(act_Attention::kLater), 1);
+    EXPECT_EQ(answers(act_Attention::kFollow), 1);
+    EXPECT_EQ(ends, 3);
 }
 
 } // namespace
