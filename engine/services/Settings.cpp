@@ -22,10 +22,13 @@ const char* kStoreKey =
     "zW0VXHu8YVNg+5BmtMti75pxBIFgPePFTadmqg0xL4QWXVb9s6zdfXnLA+ld9u57BD+gjk4/K4qmuH0KUT+ErWHb/OGW8bkO5M"
     "H2YVkr9a0bSKbGJAX3RXAruPeJsdnuxvRNMzcdHXpS89BlvMlmApaglYRiJZXNtWKDlU0ekVbuazKtitfwCKHD0IC8ZwIDAQAB";
 
-const char* kKeys[] = {"signingKey", "storeKey", "servers", "testServers"};
+// The game's social page, which the follow prompt opens.
+const char* kSocialPageUrl = "http://127.0.0.1/Velkor/social.html";
+
+const char* kKeys[] = {"signingKey", "storeKey", "servers", "testServers", "socialPageUrl"};
 
 unsigned bitOf(const std::string& key) {
-    for (unsigned i = 0; i < 4; ++i)
+    for (unsigned i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i)
         if (key == kKeys[i]) return 1u << i;
     return 0;
 }
@@ -54,6 +57,7 @@ struct SettingsReader {
         Settings s;
         s.signingKey_ = kSigningKey;
         s.storeKey_ = kStoreKey;
+        s.socialPageUrl_ = kSocialPageUrl;
         s.servers_ = {"http://127.0.0.1/Velkor/", "http://127.0.0.1:8080/", "ws://127.0.0.1:8080/Velkor/websocket/"};
         s.testServers_ = {"http://127.0.0.2/Velkor/", "http://127.0.0.2:8080/", "ws://127.0.0.2:8080/Velkor/websocket/"};
         return s;
@@ -133,6 +137,7 @@ struct SettingsReader {
         s.source_ = path;
         readText(doc, "signingKey", s.signingKey_, s);
         readText(doc, "storeKey", s.storeKey_, s);
+        readText(doc, "socialPageUrl", s.socialPageUrl_, s);
         readSet(doc, "servers", s.servers_, s);
         readSet(doc, "testServers", s.testServers_, s);
         return true;

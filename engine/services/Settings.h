@@ -12,7 +12,8 @@ struct ServerSet {
 };
 
 // The build's settings and their run-time override: a JSON file with the keys
-// "signingKey", "storeKey", "servers" and "testServers" (objects with "page",
+// "signingKey", "storeKey", "socialPageUrl", "servers" and
+// "testServers" (objects with "page",
 // "service", "socket"). A missing file or a key (or URL) the file leaves out
 // keeps that key's default. A key the file names but the reader cannot take
 // (not a text, empty, not an object, a URL that is not absolute http/https for
@@ -35,6 +36,8 @@ public:
 
     const std::string& signingKey() const { return signingKey_; }
     const std::string& storeKey() const { return storeKey_; }
+    // The game's social page (file key "socialPageUrl").
+    const std::string& socialPageUrl() const { return socialPageUrl_; }
     // The second set, the default one.
     const ServerSet& servers() const { return servers_; }
     // The first set, chosen when the server says it is a test server.
@@ -53,6 +56,7 @@ public:
 private:
     std::string signingKey_;
     std::string storeKey_;
+    std::string socialPageUrl_;
     ServerSet servers_;
     ServerSet testServers_;
     std::string source_;

@@ -39,8 +39,7 @@ class LoadingBar;
 //   queue steps whose effects belong to later features do their bookkeeping
 //   and continue (SlotSpin.cpp lists them)
 //   SlotScreens  the popups of the seats, the wall and its queues, and the
-//                screens the menu and the notifications open; Act_Winner and
-//                Act_Winner_Lose give null, logged once
+//                screens the menu and the notifications open
 //   Level_vip_act
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
@@ -353,6 +352,7 @@ private:
     // false for the steps that have none (they continue at once).
     bool runEffect(const std::string& step);
     void showPropOffer();
+    void showAttention();
     void showLimitedPackage();
     // The mega-win announcement goes with the table, before another can exist.
     void dropBreak();

@@ -12,6 +12,7 @@
 #include "game/framework/net/ReplyRead.h"
 #include "game/lobby/leftRank.h"
 #include "game/slot/Slot.h"
+#include "game/lobby/Act_Winner.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Bonus_select_hero.h"
 #include "game/slot/bonus/Fruit.h"
@@ -123,6 +124,14 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
                                        n(6) != 0, onTap);
     }
     case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
+    case Screen::Act_Winner: {  // numbers: place, prize, bonus prize (-1: none), prize record
+        auto n = [&args](size_t i, int fallback) { return i < args.numbers.size() ? args.numbers[i] : fallback; };
+        return ::Act_Winner::create(n(0, 0), n(1, 0), n(2, -1), n(3, 0));
+    }
+    case Screen::Act_Winner_Lose: {  // numbers: place, amount
+        auto n = [&args](size_t i) { return i < args.numbers.size() ? args.numbers[i] : 0; };
+        return ::Act_Winner_Lose::create(n(0), n(1));
+    }
     case Screen::getFreeSpin:  // texts: head code, name
         return ::getFreeSpin::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::BonusGame:

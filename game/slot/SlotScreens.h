@@ -40,8 +40,8 @@ public:
         csGameHelp,         // numbers: level, level type
         cardMap,            // the treasure map; numbers: level, pieces, opened by a win (1) or the
                             // button (0), full (1/0), money
-        Act_Winner,         // numbers: the four values of the activity's end
-        Act_Winner_Lose,    // numbers: the two values
+        Act_Winner,         // numbers: place, prize, bonus prize (-1: none), prize record id
+        Act_Winner_Lose,    // numbers: place, amount
     };
 
     struct Args {

@@ -14,6 +14,7 @@
 // "Laiseewin" adds the red-envelope offer, whose destructor ends the step.
 // "PromptedToChange" asks in a dialog; its OK opens the own panel
 // ("N_SLOTSHOWSELFDETAIL" with true, SlotSeats.cpp), whose close ends the step.
+// "TypeAttention" shows the follow prompt (act_Attention, z 7, tag 135).
 // The offers: "TypePropsBuyTip" (Act_Props_Buy, tag 135) and "specaloffers"
 // (the limited package, Moneyless kind 1, tag 178) end by their popup's close.
 // "TypePuzzle" flies the won map piece and opens the map (SlotProps.cpp).
@@ -45,6 +46,7 @@
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/framework/net/wsController.h"
 #include "game/framework/host/ZQPlatform.h"
+#include "game/lobby/act_Attention.h"
 #include "game/slot/LevData.h"
 #include "game/slot/PropIcon.h"
 #include "game/slot/Slot.h"
@@ -380,6 +382,7 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypeCardLevRew") return showCardLevRew();
     if (step == "PromptedToChange") return showPromptToChange();
     if (step == "TypePropsBuyTip") return showPropOffer();
+    if (step == "TypeAttention") return showAttention();
     if (step == "specaloffers") return showLimitedPackage();
     if (runCardStep(step)) return;
     if (step == "Laiseewin") {
@@ -440,6 +443,12 @@ void Slot::showPropOffer() {
         return continueQueue();
     }
     addChild(offer, Act_Props_Buy::kZ, Act_Props_Buy::kTag);
+}
+
+// The follow prompt's going ends the step.
+void Slot::showAttention() {
+    if (getChildByTag(kQueuePopupTag)) return continueQueue();
+    addChild(act_Attention::create(), kActivityZ, kQueuePopupTag);
 }
 
 void Slot::showLimitedPackage() {

@@ -36,6 +36,7 @@ TEST_F(SettingsFile, BuildDefaultsHaveTheirShape) {
     EXPECT_EQ(s.testServers().page, "http://127.0.0.2/Velkor/");
     EXPECT_EQ(s.testServers().service, "http://127.0.0.2:8080/");
     EXPECT_EQ(s.testServers().socket, "ws://127.0.0.2:8080/Velkor/websocket/");
+    EXPECT_EQ(s.socialPageUrl(), "http://127.0.0.1/Velkor/social.html");
     EXPECT_FALSE(s.fileNames("signingKey"));
 }
 
@@ -56,13 +57,14 @@ TEST_F(SettingsFile, FileOverridesKeyByKeyAndBadKeysKeepTheirDefault) {
     EXPECT_EQ(s.servers().service, d.servers().service);
     EXPECT_EQ(s.servers().socket, d.servers().socket);
     EXPECT_EQ(s.testServers().page, d.testServers().page);
+    EXPECT_EQ(s.socialPageUrl(), d.socialPageUrl());
 
     struct Named {
         const char* key;
         bool named, set;
     };
     for (Named n : {Named{"signingKey", true, false}, Named{"storeKey", true, true}, Named{"servers", true, true},
-                    Named{"testServers", true, false}}) {
+                    Named{"testServers", true, false}, Named{"socialPageUrl", false, false}}) {
         SCOPED_TRACE(n.key);
         EXPECT_EQ(s.fileNames(n.key), n.named);
         EXPECT_EQ(s.fileSets(n.key), n.set);
@@ -73,6 +75,10 @@ TEST_F(SettingsFile, FileOverridesKeyByKeyAndBadKeysKeepTheirDefault) {
         EXPECT_TRUE(captured.contains(key)) << key;
     EXPECT_FALSE(captured.contains("TOPSECRETSTORE"));
     EXPECT_FALSE(captured.contains("4000"));
+
+    ASSERT_TRUE(Settings::load(write("page.json", R"({"socialPageUrl": "https://example.org/follow"})")));
+    EXPECT_EQ(Settings::get().socialPageUrl(), "https://example.org/follow");
+    EXPECT_EQ(Settings::get().storeKey(), d.storeKey());
 }
 
 TEST_F(SettingsFile, BaseUrlsMustBeAbsoluteWithTheirSetsSchemes) {

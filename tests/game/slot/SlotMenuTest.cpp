@@ -134,7 +134,8 @@ TEST_F(SlotMenuTest, TheMenuButtonOpensTheLevelsMenuOrThePopOutWhoseButtonsLeadO
 TEST_F(SlotMenuTest, ActivityResultsShowUnlessAQueuePopupIsUpAndNeverMoveTheQueue) {
     slot = table();
     ASSERT_NE(slot, nullptr);
-    // Not built: nothing, and the queue at rest stays at rest.
+    // A seam that gives nothing: nothing, and the queue at rest stays at rest.
+    empty(Screen::Act_Winner);
     slot->ShowActivityWin(1, 2, 3, 4);
     EXPECT_EQ(slot->getChildByTag(Slot::kQueuePopupTag), nullptr);
     fill(Screen::Act_Winner);
