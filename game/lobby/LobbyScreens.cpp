@@ -10,6 +10,8 @@
 #include "game/economy/Shop.h"
 #include "game/economy/ZQSetting.h"
 #include "game/economy/DailyTaskLayer.h"
+#include "game/lobby/Advertising.h"
+#include "game/lobby/Exitlayer.h"
 #include "game/economy/SignIn.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
@@ -110,6 +112,8 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::SignIn: return ::SignIn::create();
     case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
     case Screen::ScratchLayer: return ::ScratchLayer::create(nullptr);
+    case Screen::Advertising: return ::Advertising::create();
+    case Screen::Exitlayer: return ::Exitlayer::create(args.countdown, args.offlineChips, args.rows);
     case Screen::InvitFriends_dialog: {
         ::InvitFriends_dialog* dialog = ::InvitFriends_dialog::create(args.name, args.text, args.head, "0");
         if (dialog) dialog->delayClose(10);
