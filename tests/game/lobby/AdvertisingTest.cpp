@@ -249,6 +249,25 @@ TEST_F(AdvertisingTest, TheNodeRemovedWhileItsRequestIsOutOrItsPurchaseRuns) {
     EXPECT_FALSE(lobby());
 }
 
+TEST_F(AdvertisingTest, ALevelPageGoesToTheLoaderWhichRefusesALevelTheTablesLack) {
+    for (const char* code : {"3", "999"}) {
+        SCOPED_TRACE(code);
+        ZQMData::getInstance()->firstLobbyEntry = true;
+        transport->clearRules();
+        engine::LogCapture log;
+        ASSERT_TRUE(lobbyWithAds(AdPages::bodyWith("[" + page("1", "0", code) + "]")));
+        ASSERT_EQ(shownPage(), "Moneyless1");
+        click("btn_getit");
+        runFrames(2);
+        EXPECT_FALSE(ZQMData::getInstance()->firstLobbyEntry);
+        EXPECT_EQ(root->getScreenMode(), GameScene::ModeLevelLoader);
+        const bool refused =
+            log.text().find("levelDownload: no configuration for level 999 of type 1") != std::string::npos;
+        EXPECT_EQ(refused, std::string(code) == "999");
+        advance(3);
+    }
+}
+
 class ExitlayerTest : public AdvertisingTest {
 protected:
     Exitlayer* open(std::vector<SignInRewardRow> rows, int countdown = -1, int offline = 0) {
