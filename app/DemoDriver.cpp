@@ -15,6 +15,7 @@
 #include "game/framework/ZQLogo.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/wsController.h"
+#include "game/lobby/Advertising.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
 #include "game/slot/Customs_Wall.h"
@@ -27,6 +28,7 @@
 #include "game/slot/SlotScene.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
+#include "game/slot/bonus/Fruit_End.h"
 #include "game/slot/bonus/ScratchCard.h"
 #include "game/slot/bonus/ScratchEffects.h"
 #include "game/slot/bonus/ScratchLayer.h"
@@ -207,6 +209,14 @@ ScratchEffects* scratchWin(ScratchCard* card) {
     return card ? dynamic_cast<ScratchEffects*>(card->getChildByTag(ScratchCard::kEffectsTag)) : nullptr;
 }
 
+// The lobby wheel's end screen, wherever it was added.
+Fruit_End* wheelEnd(engine::Node* n) {
+    if (auto* end = dynamic_cast<Fruit_End*>(n)) return end;
+    for (engine::Node* c : n->getChildren())
+        if (Fruit_End* end = wheelEnd(c)) return end;
+    return nullptr;
+}
+
 UserInfo_Profile* ownProfile() {
     UserInfo_Main* p = ownPanel();
     return p ? dynamic_cast<UserInfo_Profile*>(p->getChildLayerByType(Profile)) : nullptr;
@@ -229,6 +239,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
              std::printf("step lobby rooms=%d\n", roomCount());
          },
          "no lobby with rooms"});
+    addAds();
     addPollAndSignIn();
     addPanel();
     addMail();
@@ -324,6 +335,32 @@ void DemoDriver::addSpin(int n) {
     steps_.back().refused = [this]() -> std::string {
         return atRest(table()) && spinRequests() == spinRequestsBefore_ ? "the tap sent no spin request" : "";
     };
+}
+
+// The start-up ads take every touch while they are up, so they go first: each
+// page shown is closed with "btn_close" once it has arrived, and a lobby wheel
+// that opens first is left to turn, then left through its end screen.
+void DemoDriver::addAds() {
+    add({"ads", 15,
+         [this] {
+             CustomsScene* l = lobby();
+             if (!l) return false;
+             auto* ads = dynamic_cast<Advertising*>(l->getChildByName("Advertising"));
+             if (!ads) return true;
+             if (Fruit_End* end = wheelEnd(l)) {
+                 if (end->isOpen()) tapNode(SlotFunction::seekNodeByName(end, "btn_lobby"));
+                 return false;
+             }
+             engine::Node* page = ads->getPage();
+             if (page && page != adPage_.get() && page->getNumberOfRunningActions() == 0) {
+                 adPage_ = page;
+                 ++adPages_;
+                 tapNode(SlotFunction::seekNodeByName(page, "btn_close"));
+             }
+             return false;
+         },
+         [this] { std::printf("step ads ok pages=%d\n", adPages_); }, "the start-up ads did not close",
+         0, nullptr, [this] { return adPages_; }});
 }
 
 // The lobby's first poll, then, when the login reply queued the calendar,

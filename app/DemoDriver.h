@@ -53,6 +53,7 @@ private:
     void addSpin(int n);
     void addPanel();
     void addMail();
+    void addAds();
     void addPollAndSignIn();
     void addScratch();
     void addChat();
@@ -90,6 +91,8 @@ private:
     engine::RefPtr<engine::Node> bonusOpen_;  // held, so a later game never shares its address
     std::string bonusName_;
     int bonusProgress_ = 0;
+    int adPages_ = 0;                          // start-up ad pages closed
+    engine::RefPtr<engine::Node> adPage_;      // the last one closed
     bool signInTaken_ = false;  // the driver tapped the calendar's take button
     bool scratchSkipped_ = false;
 };

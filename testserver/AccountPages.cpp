@@ -80,6 +80,7 @@ const std::map<std::string, AccountPages::Product>& AccountPages::catalogue() {
         {"prop_offer_5", {1234567, 0, 5, 0, 10}},
         {"nomoney_199", {80000, 0, -1}},
         {"limited_499", {150000, 0, -1}},
+        {"promo_299", {60000, 0, -1}},
     };
     return products;
 }

@@ -50,6 +50,7 @@ GamePages installGamePages(Server& server) {
     pages.mail = MailPages::install(server);
     pages.mapRank = MapRankPages::install(server);
     pages.activity->setMail(pages.mail);
+    pages.ads = AdPages::install(server);
     return pages;
 }
 

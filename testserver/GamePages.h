@@ -8,6 +8,7 @@
 #include "testserver/ChancePages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
+#include "testserver/AdPages.h"
 #include "testserver/MailPages.h"
 #include "testserver/MapRankPages.h"
 #include "testserver/PanelPages.h"
@@ -36,6 +37,7 @@ struct GamePages {
     std::shared_ptr<PanelPages> panel;    // the player panel and the friends screen
     std::shared_ptr<MailPages> mail;
     std::shared_ptr<MapRankPages> mapRank;  // the adventure map's progress and the rankings
+    std::shared_ptr<AdPages> ads;
     std::shared_ptr<EconomyPages> economy;  // the shop's list, the offline chips, the prop switches
     std::shared_ptr<RewardPages> rewards; // the daily sign-in and the daily tasks
     std::shared_ptr<ChancePages> chances; // the double-up, the scratch lottery, shared free spins

@@ -11,6 +11,8 @@
 #include "game/economy/Shop.h"
 #include "game/economy/ZQSetting.h"
 #include "game/economy/DailyTaskLayer.h"
+#include "game/lobby/Advertising.h"
+#include "game/lobby/Exitlayer.h"
 #include "game/economy/SignIn.h"
 #include "game/lobby/RankingList.h"
 #include "game/lobby/singleLevel.h"
@@ -116,6 +118,8 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::ScratchLayer: return ::ScratchLayer::create(nullptr);
     case Screen::singleLevel: return ::singleLevel::create();
     case Screen::RankingList: return ::RankingList::create();
+    case Screen::Advertising: return ::Advertising::create();
+    case Screen::Exitlayer: return ::Exitlayer::create(args.countdown, args.offlineChips, args.rows);
     case Screen::InvitFriends_dialog: {
         ::InvitFriends_dialog* dialog = ::InvitFriends_dialog::create(args.name, args.text, args.head, "0");
         if (dialog) dialog->delayClose(10);

@@ -160,7 +160,8 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.has("step settings ok server=from-file\n")) << r.out;
     EXPECT_FALSE(r.has("server=local"));
-    for (const char* step : {"step launch ok\n", "step update ok\n", "step login ok userCode=", "step lobby rooms=14\n", "step poll ok\n",
+    for (const char* step : {"step launch ok\n", "step update ok\n", "step login ok userCode=", "step lobby rooms=14\n", "step ads ok pages=3\n",
+                             "step poll ok\n",
                              "step panel ok level=5\n", "step mail ok mails=2\n",
                              "step room enter level=2\n", "step room join ok level=2 ", "step spin n=1 ",
                              "step spin n=2 ", "step chat ok\n", "step leave ok\n"})

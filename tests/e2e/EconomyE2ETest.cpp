@@ -33,6 +33,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         pages = testserver::installGamePages(server);
+        // A day without promotions: the start-up ads, which take every touch, close at once.
+        pages.ads->setBody(testserver::AdPages::bodyWith("[]"));
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(pointGameAt(server));
         host = std::make_unique<TestHost>();
@@ -54,7 +56,7 @@ protected:
         return pumpUntil(
             [this] {
                 return root->getScreenMode() == GameScene::ModeLobby && lobby() && lobby()->getRoomPanel() &&
-                       !lobby()->getRoomPanel()->getTileNames().empty();
+                       !lobby()->getRoomPanel()->getTileNames().empty() && !lobby()->getChildByName("Advertising");
             },
             10.0);
     }

@@ -9,6 +9,7 @@
 #include "game/framework/ZQMData.h"
 #include "game/slot/SlotScene.h"
 #include "testserver/AccountPages.h"
+#include "testserver/AdPages.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
 #include "tests/support/EngineTest.h"
@@ -33,6 +34,9 @@ protected:
         ASSERT_TRUE(pointGameAt(server));
         accounts = testserver::AccountPages::install(server);
         room = testserver::SlotRoom::install(server);
+        // A day without promotions: the start-up ads, which take every touch, close at once.
+        ads = testserver::AdPages::install(server);
+        ads->setBody(testserver::AdPages::bodyWith("[]"));
         installMore();
         root = GameScene::create();
         engine::Director::getInstance()->runWithScene(root);
@@ -41,6 +45,7 @@ protected:
         root->switchToMain(0);
         ASSERT_TRUE(pumpUntil([this] { return inLobby(); }, 10));
         ASSERT_FALSE(ZQMData::getInstance()->userCode.empty());
+        ASSERT_TRUE(pumpUntil([this] { return adsGone(); }, 10));
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -49,6 +54,10 @@ protected:
     // Further pages or messages a suite needs, installed before the login.
     virtual void installMore() {}
 
+    bool adsGone() const {
+        engine::Node* lobby = root->getCurrentScreen();
+        return lobby && !lobby->getChildByName("Advertising");
+    }
     bool inLobby() const {
         return root->getScreenMode() == GameScene::ModeLobby && root->getCurrentScreen() != nullptr;
     }
@@ -65,6 +74,7 @@ protected:
     testserver::Server server;
     std::shared_ptr<testserver::AccountPages> accounts;
     std::shared_ptr<testserver::SlotRoom> room;
+    std::shared_ptr<testserver::AdPages> ads;
     GameScene* root = nullptr;
 
 private:

@@ -199,17 +199,21 @@ TEST_F(CustomsSceneTest, BackKeyPaths) {
         bool rows;
         bool exitBuilt;
         bool ends;
+        bool exitSeamNull = false;
     } cases[] = {
         {"map shown", true, false, false, false},
         {"no sign-in rows", false, false, false, true},
-        {"rows, exit dialog not built", false, true, false, true},
-        {"rows, exit dialog built", false, true, true, false},
+        {"rows, exit dialog gives none", false, true, false, true, true},
+        {"rows, exit dialog recorded", false, true, true, false},
+        {"rows, the exit dialog itself", false, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         if (c.exitBuilt) recordSeams(true);
+        if (c.exitSeamNull)
+            LobbyScreens::setFactory(Screen::Exitlayer, [](const LobbyScreens::Args&) -> engine::Node* { return nullptr; });
         CustomsScene* l = openLobby();
         if (c.map) l->getRoomPanel()->toSingle();
         if (c.rows) l->signInRows().push_back({1, "500", ""});
@@ -225,6 +229,11 @@ TEST_F(CustomsSceneTest, BackKeyPaths) {
             EXPECT_EQ(calls[Screen::Exitlayer][0].rows.size(), 1u);
             EXPECT_EQ(calls[Screen::Exitlayer][0].countdown, -1);
             EXPECT_TRUE(l->getChildByName("Exitlayer"));
+        }
+        if (c.rows && !c.ends) {
+            engine::Node* dialog = l->getChildByName("Exitlayer");
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->getLocalZOrder(), 4);
         }
     }
 }

@@ -70,6 +70,9 @@ class LobbyTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The start-up ads take every touch; suites about them put them back.
+        LobbyScreens::setFactory(LobbyScreens::Screen::Advertising,
+                                 [](const LobbyScreens::Args&) -> engine::Node* { return nullptr; });
         host = std::make_unique<TestHost>();
         root = GameScene::create();
         engine::Director::getInstance()->runWithScene(root);
