@@ -48,6 +48,7 @@ GamePages installGamePages(Server& server) {
     pages.panel = PanelPages::install(server, pages.accounts);
     if (pages.social) pages.social->setPanel(pages.panel);
     pages.mail = MailPages::install(server);
+    pages.feedback = FeedbackPages::install(server);
     return pages;
 }
 

@@ -4,6 +4,7 @@
 #include "testserver/AccountPages.h"
 #include "testserver/BonusPages.h"
 #include "testserver/EconomyPages.h"
+#include "testserver/FeedbackPages.h"
 #include "testserver/ChancePages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
@@ -36,6 +37,7 @@ struct GamePages {
     std::shared_ptr<EconomyPages> economy;  // the shop's list, the offline chips, the prop switches
     std::shared_ptr<RewardPages> rewards; // the daily sign-in and the daily tasks
     std::shared_ptr<ChancePages> chances; // the double-up, the scratch lottery, shared free spins
+    std::shared_ptr<FeedbackPages> feedback;  // the rating and feedback popups, the lobby ticker
 };
 
 // The table's messages and pages on a server that has the room and the spins:

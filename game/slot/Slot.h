@@ -353,6 +353,7 @@ private:
     bool runEffect(const std::string& step);
     void showPropOffer();
     void showLimitedPackage();
+    void showFeedback();
     // The mega-win announcement goes with the table, before another can exist.
     void dropBreak();
     // The free-spin labels of the last step.

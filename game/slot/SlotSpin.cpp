@@ -19,7 +19,8 @@
 // "TypePuzzle" flies the won map piece and opens the map (SlotProps.cpp).
 // Steps whose effects belong to features not built yet do their bookkeeping
 // (flags, sums, lists) and continue through continueQueue():
-// feedback and "TypeSingleCardAllGet" (the single-player level map). The
+// "TypeSingleCardAllGet" (the single-player level map). "feedback" adds the
+// rate-us dialog (tag 135), whose destructor ends the step. The
 // free-spin total ("TypefreeSpinGetMoney") and the share offer at "TypeFinish"
 // end their steps when they close. "levelup" and the card-panel steps are in
 // SlotCards.cpp. "Laiseewin" offers the red envelope (LaiseeSend).
@@ -36,6 +37,7 @@
 #include "engine/widgets/LayoutLoader.h"
 #include "game/economy/Act_Props_Buy.h"
 #include "game/economy/Moneyless.h"
+#include "game/economy/feedback.h"
 #include "game/framework/JsonData.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQNotification.h"
@@ -381,6 +383,7 @@ void Slot::runStep(const std::string& step) {
     if (step == "PromptedToChange") return showPromptToChange();
     if (step == "TypePropsBuyTip") return showPropOffer();
     if (step == "specaloffers") return showLimitedPackage();
+    if (step == "feedback") return showFeedback();
     if (runCardStep(step)) return;
     if (step == "Laiseewin") {
         SlotScreens::Args args;
@@ -440,6 +443,13 @@ void Slot::showPropOffer() {
         return continueQueue();
     }
     addChild(offer, Act_Props_Buy::kZ, Act_Props_Buy::kTag);
+}
+
+void Slot::showFeedback() {
+    if (getChildByTag(feedbackIndex::kSlotTag)) return continueQueue();
+    feedbackIndex* dialog = feedbackIndex::create();
+    if (!dialog) return continueQueue();
+    addChild(dialog, feedbackIndex::kSlotZ, feedbackIndex::kSlotTag);
 }
 
 void Slot::showLimitedPackage() {

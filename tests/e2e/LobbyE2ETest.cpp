@@ -11,6 +11,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/input/InputSimulator.h"
+#include "game/economy/feedback.h"
+#include "testserver/FeedbackPages.h"
 #include "engine/services/Settings.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/ScrollView.h"
@@ -39,6 +41,7 @@ protected:
         host = std::make_unique<TestHost>();
         host->answer("GetMacId", std::string("linux-dev-0001"));
         lobbyPages = testserver::LobbyPages::install(server);
+        feedbackPages = testserver::FeedbackPages::install(server);
         root = GameScene::create();
         engine::Director::getInstance()->runWithScene(root);
         runFrames(1);
@@ -75,6 +78,7 @@ protected:
 
     testserver::Server server;
     std::shared_ptr<testserver::LobbyPages> lobbyPages;
+    std::shared_ptr<testserver::FeedbackPages> feedbackPages;
     std::unique_ptr<TestHost> host;
     GameScene* root = nullptr;
 };
@@ -153,7 +157,26 @@ TEST_F(LobbyE2E, OverridesReachTheLobbyThroughTheLoginPage) {
             c->removeFromParent();
             break;
         }
-    advance(0.3);  // the calendar's step, then the rating dialog's (not built)
+    advance(0.3);  // the calendar's step, then the rating dialog, built once its amount is in
+    feedbackdialog* rating = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (engine::Node* c : lobby()->getChildren())
+            if (auto* d = dynamic_cast<feedbackdialog*>(c)) rating = d;
+        return rating && rating->isLoaded();
+    }));
+    EXPECT_EQ(rating->getAmount(), "2000");
+    // Type 4, refused here so the balance stays for the tile below: the dialog
+    // closes on whatever reply comes.
+    feedbackPages->setFeedbackFault(testserver::FeedbackPages::Fault::Refused);
+    EXPECT_TRUE(engine::InputSimulator::tap("btn_close"));
+    ASSERT_TRUE(pumpUntil([&] {
+        for (engine::Node* c : lobby()->getChildren())
+            if (dynamic_cast<feedbackdialog*>(c)) return false;
+        return true;
+    }));
+    EXPECT_EQ(ZQMData::getInstance()->money, 300000);
+    EXPECT_EQ(feedbackPages->credits(), 0);
+    advance(0.3);
     EXPECT_TRUE(lobby()->getQueueNames().empty());
     // Keys sent as text still bind: level 6 (200,000) can be entered now.
     tapTile("btn_level5");
