@@ -12,6 +12,8 @@
 #include "engine/core/Director.h"
 #include "engine/input/InputSimulator.h"
 #include "game/economy/feedback.h"
+#include "game/lobby/ZQNotice.h"
+#include "engine/scene/Label.h"
 #include "testserver/FeedbackPages.h"
 #include "engine/services/Settings.h"
 #include "engine/widgets/LoadingBar.h"
@@ -183,6 +185,28 @@ TEST_F(LobbyE2E, OverridesReachTheLobbyThroughTheLoginPage) {
     EXPECT_EQ(root->getScreenMode(), GameScene::ModeLevelLoader);
     // The account keeps its room list between logins.
     EXPECT_EQ(lobbyPages->roomListOf(ZQMData::getInstance()->userCode), testserver::LobbyPages::defaultRoomList());
+}
+
+TEST_F(LobbyE2E, TheHeaderTickerShowsTheServersNoticesThenItsHints) {
+    ASSERT_TRUE(enterLobby());
+    engine::Node* holder = SlotFunction::seekNodeByName(lobby(), "pan_notice");
+    ASSERT_NE(holder, nullptr);
+    ZQNotice* ticker = nullptr;
+    for (engine::Node* c : holder->getChildren())
+        if (auto* t = dynamic_cast<ZQNotice*>(c)) ticker = t;
+    ASSERT_NE(ticker, nullptr);
+    EXPECT_EQ(ticker->getLocalZOrder(), 123);
+    auto sender = [&]() -> std::string {
+        engine::Node* line = ticker->getChildByTag(ZQNotice::kLineTag);
+        if (!line || line->getChildren().empty()) return "";
+        auto* label = dynamic_cast<engine::Label*>(line->getChildren().front());
+        return label ? label->getString() : "";
+    };
+    ASSERT_TRUE(pumpUntil([&] { return ticker->queued() == 2; }));
+    EXPECT_EQ(sender(), "Service: ");
+    // The hint follows with no sender once the notice has scrolled out.
+    ASSERT_TRUE(pumpUntil([&] { return ticker->queued() == 1; }, 10));
+    EXPECT_EQ(sender(), "");
 }
 
 } // namespace
