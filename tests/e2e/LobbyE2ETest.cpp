@@ -209,4 +209,36 @@ TEST_F(LobbyE2E, TheHeaderTickerShowsTheServersNoticesThenItsHints) {
     EXPECT_EQ(sender(), "");
 }
 
+TEST_F(LobbyE2E, FourStarsLeadThroughTheBookToTheReasonsWhoseSubmitIsKept) {
+    ASSERT_TRUE(enterLobby());
+    engine::Node* dialog = LobbyScreens::create(LobbyScreens::Screen::feedbackdialog);
+    ASSERT_NE(dialog, nullptr);
+    lobby()->addChild(dialog, 5);
+    auto* rate = static_cast<feedbackdialog*>(dialog);
+    ASSERT_TRUE(pumpUntil([&] { return rate->isLoaded(); }));
+    engine::RefPtr<engine::Node> held(dialog);
+    EXPECT_TRUE(engine::InputSimulator::tap("starts_four"));
+    auto find = [&]<class T>(T*) -> T* {
+        for (engine::Node* c : lobby()->getChildren())
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return find(static_cast<feedbackBook*>(nullptr)) != nullptr; }));
+    EXPECT_EQ(dialog->getParent(), nullptr);
+    EXPECT_EQ(feedbackPages->credits(), 1);
+    EXPECT_TRUE(engine::InputSimulator::tap("_emailUS_"));
+    runFrames(2);
+    feedback_itemselect* form = find(static_cast<feedback_itemselect*>(nullptr));
+    ASSERT_NE(form, nullptr);
+    form->submit(nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return feedbackPages->submissions().size() == 1 && !form->getChildByTag(feedback_itemselect::kBusyTag); }));
+    EXPECT_EQ(feedbackPages->submissions()[0].type, 1);
+    EXPECT_EQ(feedbackPages->submissions()[0].userCode, ZQMData::getInstance()->userCode);
+    EXPECT_EQ(ZQMData::getInstance()->money, 129000);
+    engine::RefPtr<engine::Node> keep(form);
+    EXPECT_TRUE(engine::InputSimulator::tap("btn_ok"));
+    runFrames(2);
+    EXPECT_EQ(form->getParent(), nullptr);
+}
+
 } // namespace
