@@ -15,6 +15,7 @@
 #include "game/social/SocialNodes.h"
 
 namespace {
+using FeedbackNet::click;
 constexpr const char* kChoiceRequestTag = "feedback";
 constexpr float kOverlayDelay = 1.5f;
 constexpr int kEventOpen = 19;
@@ -24,26 +25,6 @@ constexpr int kEventEmail = 27;
 constexpr int kEventLater = 28;
 
 using TouchType = engine::Widget::TouchEventType;
-
-void click() {
-    ZQSound::getInstance()->stopEffic(effic_Button);
-    ZQSound::getInstance()->playrEffic(effic_Button);
-}
-
-void post(engine::Ref* owner, int type, const std::string& tag, const FeedbackRules::Form& form,
-          ZQNetWorking::Callback handler) {
-    ZQMData* data = ZQMData::getInstance();
-    ZQNetWorking::link_post(owner, FeedbackRules::kPage, FeedbackRules::body(type, data->userCode, data->md5key(), form),
-                            tag, std::move(handler));
-}
-
-void overlay(engine::Node* parent, int z, int tag) {
-    if (Loading* busy = Loading::create(false, kOverlayDelay)) parent->addChild(busy, z, tag);
-}
-
-void removeTagged(engine::Node* parent, int tag) {
-    if (engine::Node* child = parent->getChildByTag(tag)) child->removeFromParent();
-}
 
 // Press plays the click; release runs `released`.
 void onRelease(engine::Node* root, const char* name, std::function<void()> released) {
@@ -55,6 +36,29 @@ void onRelease(engine::Node* root, const char* name, std::function<void()> relea
     });
 }
 } // namespace
+
+namespace FeedbackNet {
+
+void click() {
+    ZQSound::getInstance()->stopEffic(effic_Button);
+    ZQSound::getInstance()->playrEffic(effic_Button);
+}
+
+void busy(engine::Node* parent, int z, int tag) {
+    if (Loading* overlay = Loading::create(false, kOverlayDelay)) parent->addChild(overlay, z, tag);
+}
+
+void unbusy(engine::Node* parent, int tag) {
+    if (engine::Node* overlay = parent->getChildByTag(tag)) overlay->removeFromParent();
+}
+
+void send(engine::Ref* owner, int type, const std::string& tag, const FeedbackRules::Form& form, Handler handler) {
+    ZQMData* data = ZQMData::getInstance();
+    ZQNetWorking::link_post(owner, FeedbackRules::kPage, FeedbackRules::body(type, data->userCode, data->md5key(), form),
+                            tag, std::move(handler));
+}
+
+} // namespace FeedbackNet
 
 namespace FeedbackRules {
 
@@ -104,8 +108,8 @@ void feedbackRate::onExit() {
 
 bool feedbackRate::openRate() {
     if (!ZQShowLayer::init()) return false;
-    overlay(this, kOverlayZ, kAmountTag);
-    post(this, 3, kChoiceRequestTag, {},
+    FeedbackNet::busy(this, kOverlayZ, kAmountTag);
+    FeedbackNet::send(this, 3, kChoiceRequestTag, {},
          [this](engine::HttpClient* c, engine::HttpResponse* r) { getMoneyHttpResponse(c, r); });
     return true;
 }
@@ -131,7 +135,7 @@ bool feedbackRate::buildLayout() {
 }
 
 void feedbackRate::getMoneyHttpResponse(engine::HttpClient*, engine::HttpResponse* response) {
-    removeTagged(this, kAmountTag);
+    FeedbackNet::unbusy(this, kAmountTag);
     rapidjson::Document reply;
     if (response && response->isSucceed() && ReplyRead::parse(reply, response->getResponseData()) && (reply.IsObject() || reply.IsArray())) {
         for (const auto& element : FeedbackRules::params(reply).GetArray())
@@ -144,17 +148,17 @@ void feedbackRate::getMoneyHttpResponse(engine::HttpClient*, engine::HttpRespons
 void feedbackRate::link(int button) {
     // One choice per dialog: the queue behind it goes on once.
     if (getChildByTag(kChoiceTag)) return;
-    overlay(this, kOverlayZ, kChoiceTag);
+    FeedbackNet::busy(this, kOverlayZ, kChoiceTag);
     FeedbackRules::Form form;
     form.button = button;
-    post(this, button == 2 ? 4 : 2, kChoiceRequestTag, form,
+    FeedbackNet::send(this, button == 2 ? 4 : 2, kChoiceRequestTag, form,
          [this, button](engine::HttpClient* c, engine::HttpResponse* r) { onHttpRequestCompleted(c, r, button); });
 }
 
 void feedbackRate::onCloseBtn(engine::Ref*) { link(2); }
 
 void feedbackRate::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response, int button) {
-    removeTagged(this, kChoiceTag);
+    FeedbackNet::unbusy(this, kChoiceTag);
     _LoadScene();
     rapidjson::Document reply;
     if (response && response->isSucceed()) {

@@ -45,6 +45,16 @@ struct Reason {
 bool check(const std::vector<Reason>& reasons, const std::string& otherText);
 } // namespace FeedbackRules
 
+// What the five popups share: the click sound, their busy overlays and their
+// signed "feedback.asp" posts.
+namespace FeedbackNet {
+using Handler = std::function<void(engine::HttpClient*, engine::HttpResponse*)>;
+void click();
+void busy(engine::Node* parent, int z, int tag);
+void unbusy(engine::Node* parent, int tag);
+void send(engine::Ref* owner, int type, const std::string& tag, const FeedbackRules::Form& form, Handler handler);
+} // namespace FeedbackNet
+
 // Shared by the two rate-us dialogs: the amount request, the star buttons and
 // the close button, and the choice's reply.
 class feedbackRate : public ZQShowLayer {

@@ -23,32 +23,15 @@
 #include "game/ui/csDialog.h"
 
 namespace {
+using FeedbackNet::busy;
+using FeedbackNet::click;
+using FeedbackNet::send;
+using FeedbackNet::unbusy;
 constexpr const char* kPostTag = "post";
 constexpr const char* kIntoTag = "into";
 constexpr const char* kRowSheet = "feedback/feedback.plist";
-constexpr float kOverlayDelay = 1.5f;
 const engine::Color4B kBlack{0, 0, 0, 255};
 const engine::Color4B kGrey{128, 128, 128, 255};
-
-void click() {
-    ZQSound::getInstance()->stopEffic(effic_Button);
-    ZQSound::getInstance()->playrEffic(effic_Button);
-}
-
-void busy(engine::Node* parent, int z, int tag) {
-    if (Loading* overlay = Loading::create(false, kOverlayDelay)) parent->addChild(overlay, z, tag);
-}
-
-void unbusy(engine::Node* parent, int tag) {
-    if (engine::Node* overlay = parent->getChildByTag(tag)) overlay->removeFromParent();
-}
-
-void send(engine::Ref* owner, int type, const std::string& tag, const FeedbackRules::Form& form,
-          ZQNetWorking::Callback handler) {
-    ZQMData* data = ZQMData::getInstance();
-    ZQNetWorking::link_post(owner, FeedbackRules::kPage, FeedbackRules::body(type, data->userCode, data->md5key(), form),
-                            tag, std::move(handler));
-}
 
 // A form reply: null after a transport failure or an unreadable body, logged
 // and reported under `screen`.
