@@ -102,6 +102,7 @@ class FeedbackTest : public economytest::PopupTest {
 protected:
     void TearDown() override {
         ZQNotification::removeAll(&watch);
+        holds.clear();
         PopupTest::TearDown();
     }
     size_t posts(int type) const {
@@ -137,14 +138,22 @@ protected:
         auto* t = dynamic_cast<engine::Text*>(SlotFunction::seekNodeByName(root, name));
         return t ? t->getString() : "?";
     }
-    engine::Node* open(Screen screen) {
+    // Held by the test unless `keep` is false, so that a closed popup can still be asked.
+    engine::Node* open(Screen screen, bool keep = true) {
         engine::Node* popup = LobbyScreens::create(screen);
         EXPECT_NE(popup, nullptr);
         if (popup) root->addChild(popup, 5);
+        if (popup && keep) holds.emplace_back(popup);
         runFrames(2);
         return popup;
     }
+    template <class T>
+    T* hold(T* node) {
+        if (node) holds.emplace_back(node);
+        return node;
+    }
     economytest::Watch watch;
+    std::vector<engine::RefPtr<engine::Node>> holds;
 };
 
 const char* kAmount = R"({"code":"0001","msg":"","param":[{"feedMoney":"2000"}]})";
@@ -193,7 +202,7 @@ TEST_F(FeedbackTest, FourStarsLeadsToTheBookEvenWithTheNetworkDownAndTheBookToTh
     transport->when("feedback.asp", ScriptedHttpTransport::failure("refused"));
     int finished = 0;
     ZQNotification::add(&watch, [&](engine::Ref*) { ++finished; }, "N_SLOTFINISHCALLBACK");
-    engine::Node* index = open(Screen::feedbackIndex);
+    engine::Node* index = open(Screen::feedbackIndex, false);  // its destructor ends the step
     auto* rate = dynamic_cast<feedbackIndex*>(index);
     ASSERT_NE(rate, nullptr);
     EXPECT_TRUE(rate->isLoaded());  // its layout shows while the amount is out
@@ -201,9 +210,9 @@ TEST_F(FeedbackTest, FourStarsLeadsToTheBookEvenWithTheNetworkDownAndTheBookToTh
     release(index, "starts_four");
     runFrames(3);
     EXPECT_NE(lastBody(2).find("buttonType=0"), std::string::npos);
-    EXPECT_EQ(index->getParent(), nullptr);
+    EXPECT_EQ(childOf<feedbackIndex>(root), nullptr);
     EXPECT_EQ(finished, 1);
-    auto* book = childOf<feedbackBook>(root);
+    auto* book = hold(childOf<feedbackBook>(root));
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->getLocalZOrder(), 5);
     EXPECT_EQ(book->getLoading(), nullptr);
@@ -219,7 +228,7 @@ TEST_F(FeedbackTest, CloseSendsTypeFourAndTheQueueGoesOnOnce) {
     transport->when("feedback.asp", ScriptedHttpTransport::reply(200, kAmount));
     int finished = 0;
     ZQNotification::add(&watch, [&](engine::Ref*) { ++finished; }, "N_SLOTFINISHCALLBACK");
-    engine::Node* index = open(Screen::feedbackIndex);
+    engine::Node* index = open(Screen::feedbackIndex, false);
     EXPECT_EQ(textOf(index, "_feedMoney_"), "2000");
     transport->clearRules();
     transport->when("feedback.asp", ScriptedHttpTransport::reply(200, kChoice));
@@ -235,10 +244,11 @@ TEST_F(FeedbackTest, CloseSendsTypeFourAndTheQueueGoesOnOnce) {
 
 class ReasonsFormTest : public FeedbackTest {
 protected:
-    feedback_itemselect* openForm() {
+    feedback_itemselect* openForm(bool keep = true) {
         feedback_itemselect* form = feedback_itemselect::make();
         EXPECT_NE(form, nullptr);
         if (form) root->addChild(form, 5);
+        if (form && keep) hold(form);
         runFrames(1);
         return form;
     }
@@ -310,7 +320,7 @@ TEST_F(ReasonsFormTest, OtherNeedsItsTextAndTheSubmitSendsWhatShows) {
 }
 
 TEST_F(ReasonsFormTest, CloseWithARequestOutThenItsReplyIsClean) {
-    feedback_itemselect* form = openForm();
+    feedback_itemselect* form = openForm(false);
     ASSERT_NE(form, nullptr);
     form->submit(nullptr);
     runFrames(1);
@@ -334,9 +344,9 @@ protected:
     }
     static constexpr const char* kSubjects =
         R"([{"result":[{"feedbackSubject":"Choose a subject"},{"feedbackSubject":"Payment"},{"feedbackSubject":"Bug"}]}])";
-    feedbackLayer* openForm(ScriptedHttpTransport::Answer list) {
+    feedbackLayer* openForm(ScriptedHttpTransport::Answer list, bool keep = true) {
         transport->when("feedback.asp", std::move(list));
-        return dynamic_cast<feedbackLayer*>(open(Screen::feedbackLayer));
+        return dynamic_cast<feedbackLayer*>(open(Screen::feedbackLayer, keep));
     }
 };
 
@@ -405,7 +415,7 @@ TEST_F(SubjectFormTest, ASubjectListFailureShowsLoseNetWorkWhoseOkCloses) {
 }
 
 TEST_F(SubjectFormTest, CloseWithTheListRequestOutThenItsReplyIsClean) {
-    feedbackLayer* form = openForm(ScriptedHttpTransport::hold());
+    feedbackLayer* form = openForm(ScriptedHttpTransport::hold(), false);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(transport->waiting().size(), 1u);
     form->onClose(form);  // what "btn_close" runs
