@@ -51,6 +51,7 @@ GamePages installGamePages(Server& server) {
     pages.mapRank = MapRankPages::install(server);
     pages.activity->setMail(pages.mail);
     pages.ads = AdPages::install(server);
+    pages.feedback = FeedbackPages::install(server);
     return pages;
 }
 

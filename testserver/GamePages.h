@@ -5,6 +5,7 @@
 #include "testserver/ActivityPages.h"
 #include "testserver/BonusPages.h"
 #include "testserver/EconomyPages.h"
+#include "testserver/FeedbackPages.h"
 #include "testserver/ChancePages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
@@ -42,6 +43,7 @@ struct GamePages {
     std::shared_ptr<RewardPages> rewards; // the daily sign-in and the daily tasks
     std::shared_ptr<ChancePages> chances; // the double-up, the scratch lottery, shared free spins
     std::shared_ptr<ActivityPages> activity;  // the tournaments: their page and "TTReward"
+    std::shared_ptr<FeedbackPages> feedback;  // the rating and feedback popups, the lobby ticker
 };
 
 // The table's messages and pages on a server that has the room and the spins:

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "game/economy/Moneyless.h"
 #include "game/lobby/activityRank.h"
+#include "game/economy/feedback.h"
 #include "game/economy/Offline_Chips.h"
 #include "game/economy/Shop.h"
 #include "game/economy/ZQSetting.h"
@@ -24,6 +25,7 @@
 #include "game/social/PetName.h"
 #include "game/social/InvitFriends_dialog.h"
 #include "game/social/UserInfo_Main.h"
+#include "game/lobby/ZQNotice.h"
 
 namespace {
 
@@ -120,6 +122,11 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::RankingList: return ::RankingList::create();
     case Screen::Advertising: return ::Advertising::create();
     case Screen::Exitlayer: return ::Exitlayer::create(args.countdown, args.offlineChips, args.rows);
+    case Screen::ZQNotice: return ::ZQNotice::create(args.number);
+    case Screen::feedbackIndex: return ::feedbackIndex::create();
+    case Screen::feedbackdialog: return built(new ::feedbackdialog());
+    case Screen::feedbackBook: return built(new ::feedbackBook());
+    case Screen::feedbackLayer: return built(new ::feedbackLayer());
     case Screen::InvitFriends_dialog: {
         ::InvitFriends_dialog* dialog = ::InvitFriends_dialog::create(args.name, args.text, args.head, "0");
         if (dialog) dialog->delayClose(10);

@@ -354,6 +354,7 @@ private:
     void showPropOffer();
     void showAttention();
     void showLimitedPackage();
+    void showFeedback();
     // The mega-win announcement goes with the table, before another can exist.
     void dropBreak();
     // The free-spin labels of the last step.

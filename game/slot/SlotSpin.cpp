@@ -11,19 +11,17 @@
 // "TypePropsChipsEffect", "TypeMultipleEffect" and "break" keep their
 // bookkeeping here and end by their effect (SlotEffects.cpp). The cascades'
 // animations are SlotTheme.cpp's.
-// "Laiseewin" adds the red-envelope offer, whose destructor ends the step.
+// "Laiseewin" adds the red-envelope offer (LaiseeSend), whose destructor ends
+// the step; "feedback" the rate-us dialog (feedbackIndex, tag 135), likewise.
 // "PromptedToChange" asks in a dialog; its OK opens the own panel
 // ("N_SLOTSHOWSELFDETAIL" with true, SlotSeats.cpp), whose close ends the step.
 // "TypeAttention" shows the follow prompt (act_Attention, z 7, tag 135).
 // The offers: "TypePropsBuyTip" (Act_Props_Buy, tag 135) and "specaloffers"
 // (the limited package, Moneyless kind 1, tag 178) end by their popup's close.
 // "TypePuzzle" flies the won map piece and opens the map (SlotProps.cpp).
-// Steps whose effects belong to features not built yet do their bookkeeping
-// (flags, sums, lists) and continue through continueQueue():
-// feedback. The
-// free-spin total ("TypefreeSpinGetMoney") and the share offer at "TypeFinish"
-// end their steps when they close. "levelup" and the card-panel steps are in
-// SlotCards.cpp. "Laiseewin" offers the red envelope (LaiseeSend).
+// The free-spin total ("TypefreeSpinGetMoney") and the share offer at
+// "TypeFinish" end their steps when they close. "levelup", the card-panel
+// steps and "TypeSingleCardAllGet" (singleUnLock) are in SlotCards.cpp.
 // "TypeCardLevRew" is in SlotSeats.cpp, "fruit" in SlotBonus.cpp.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -37,6 +35,7 @@
 #include "engine/widgets/LayoutLoader.h"
 #include "game/economy/Act_Props_Buy.h"
 #include "game/economy/Moneyless.h"
+#include "game/economy/feedback.h"
 #include "game/framework/JsonData.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQNotification.h"
@@ -384,6 +383,7 @@ void Slot::runStep(const std::string& step) {
     if (step == "TypePropsBuyTip") return showPropOffer();
     if (step == "TypeAttention") return showAttention();
     if (step == "specaloffers") return showLimitedPackage();
+    if (step == "feedback") return showFeedback();
     if (runCardStep(step)) return;
     if (step == "Laiseewin") {
         SlotScreens::Args args;
@@ -449,6 +449,13 @@ void Slot::showPropOffer() {
 void Slot::showAttention() {
     if (getChildByTag(kQueuePopupTag)) return continueQueue();
     addChild(act_Attention::create(), kActivityZ, kQueuePopupTag);
+}
+
+void Slot::showFeedback() {
+    if (getChildByTag(feedbackIndex::kSlotTag)) return continueQueue();
+    feedbackIndex* dialog = feedbackIndex::create();
+    if (!dialog) return continueQueue();
+    addChild(dialog, feedbackIndex::kSlotZ, feedbackIndex::kSlotTag);
 }
 
 void Slot::showLimitedPackage() {

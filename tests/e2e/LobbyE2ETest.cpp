@@ -11,6 +11,10 @@
 
 #include "engine/core/Director.h"
 #include "engine/input/InputSimulator.h"
+#include "game/economy/feedback.h"
+#include "game/lobby/ZQNotice.h"
+#include "engine/scene/Label.h"
+#include "testserver/FeedbackPages.h"
 #include "engine/services/Settings.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/ScrollView.h"
@@ -39,6 +43,7 @@ protected:
         host = std::make_unique<TestHost>();
         host->answer("GetMacId", std::string("linux-dev-0001"));
         lobbyPages = testserver::LobbyPages::install(server);
+        feedbackPages = testserver::FeedbackPages::install(server);
         root = GameScene::create();
         engine::Director::getInstance()->runWithScene(root);
         runFrames(1);
@@ -75,6 +80,7 @@ protected:
 
     testserver::Server server;
     std::shared_ptr<testserver::LobbyPages> lobbyPages;
+    std::shared_ptr<testserver::FeedbackPages> feedbackPages;
     std::unique_ptr<TestHost> host;
     GameScene* root = nullptr;
 };
@@ -153,13 +159,86 @@ TEST_F(LobbyE2E, OverridesReachTheLobbyThroughTheLoginPage) {
             c->removeFromParent();
             break;
         }
-    advance(0.3);  // the calendar's step, then the rating dialog's (not built)
+    advance(0.3);  // the calendar's step, then the rating dialog, built once its amount is in
+    feedbackdialog* rating = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (engine::Node* c : lobby()->getChildren())
+            if (auto* d = dynamic_cast<feedbackdialog*>(c)) rating = d;
+        return rating && rating->isLoaded();
+    }));
+    EXPECT_EQ(rating->getAmount(), "2000");
+    // Type 4, refused here so the balance stays for the tile below: the dialog
+    // closes on whatever reply comes.
+    feedbackPages->setFeedbackFault(testserver::FeedbackPages::Fault::Refused);
+    EXPECT_TRUE(engine::InputSimulator::tap("btn_close"));
+    ASSERT_TRUE(pumpUntil([&] {
+        for (engine::Node* c : lobby()->getChildren())
+            if (dynamic_cast<feedbackdialog*>(c)) return false;
+        return true;
+    }));
+    EXPECT_EQ(ZQMData::getInstance()->money, 300000);
+    EXPECT_EQ(feedbackPages->credits(), 0);
+    advance(0.3);
     EXPECT_TRUE(lobby()->getQueueNames().empty());
     // Keys sent as text still bind: level 6 (200,000) can be entered now.
     tapTile("btn_level5");
     EXPECT_EQ(root->getScreenMode(), GameScene::ModeLevelLoader);
     // The account keeps its room list between logins.
     EXPECT_EQ(lobbyPages->roomListOf(ZQMData::getInstance()->userCode), testserver::LobbyPages::defaultRoomList());
+}
+
+TEST_F(LobbyE2E, TheHeaderTickerShowsTheServersNoticesThenItsHints) {
+    ASSERT_TRUE(enterLobby());
+    engine::Node* holder = SlotFunction::seekNodeByName(lobby(), "pan_notice");
+    ASSERT_NE(holder, nullptr);
+    ZQNotice* ticker = nullptr;
+    for (engine::Node* c : holder->getChildren())
+        if (auto* t = dynamic_cast<ZQNotice*>(c)) ticker = t;
+    ASSERT_NE(ticker, nullptr);
+    EXPECT_EQ(ticker->getLocalZOrder(), 123);
+    auto sender = [&]() -> std::string {
+        engine::Node* line = ticker->getChildByTag(ZQNotice::kLineTag);
+        if (!line || line->getChildren().empty()) return "";
+        auto* label = dynamic_cast<engine::Label*>(line->getChildren().front());
+        return label ? label->getString() : "";
+    };
+    ASSERT_TRUE(pumpUntil([&] { return ticker->queued() == 2; }));
+    EXPECT_EQ(sender(), "Service: ");
+    // The hint follows with no sender once the notice has scrolled out.
+    ASSERT_TRUE(pumpUntil([&] { return ticker->queued() == 1; }, 10));
+    EXPECT_EQ(sender(), "");
+}
+
+TEST_F(LobbyE2E, FourStarsLeadThroughTheBookToTheReasonsWhoseSubmitIsKept) {
+    ASSERT_TRUE(enterLobby());
+    engine::Node* dialog = LobbyScreens::create(LobbyScreens::Screen::feedbackdialog);
+    ASSERT_NE(dialog, nullptr);
+    lobby()->addChild(dialog, 5);
+    auto* rate = static_cast<feedbackdialog*>(dialog);
+    ASSERT_TRUE(pumpUntil([&] { return rate->isLoaded(); }));
+    engine::RefPtr<engine::Node> held(dialog);
+    EXPECT_TRUE(engine::InputSimulator::tap("starts_four"));
+    auto find = [&]<class T>(T*) -> T* {
+        for (engine::Node* c : lobby()->getChildren())
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return find(static_cast<feedbackBook*>(nullptr)) != nullptr; }));
+    EXPECT_EQ(dialog->getParent(), nullptr);
+    EXPECT_EQ(feedbackPages->credits(), 1);
+    EXPECT_TRUE(engine::InputSimulator::tap("_emailUS_"));
+    runFrames(2);
+    feedback_itemselect* form = find(static_cast<feedback_itemselect*>(nullptr));
+    ASSERT_NE(form, nullptr);
+    form->submit(nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return feedbackPages->submissions().size() == 1 && !form->getChildByTag(feedback_itemselect::kBusyTag); }));
+    EXPECT_EQ(feedbackPages->submissions()[0].type, 1);
+    EXPECT_EQ(feedbackPages->submissions()[0].userCode, ZQMData::getInstance()->userCode);
+    EXPECT_EQ(ZQMData::getInstance()->money, 129000);
+    engine::RefPtr<engine::Node> keep(form);
+    EXPECT_TRUE(engine::InputSimulator::tap("btn_ok"));
+    runFrames(2);
+    EXPECT_EQ(form->getParent(), nullptr);
 }
 
 } // namespace

@@ -294,6 +294,9 @@ TEST_F(CustomsLevelTest, SignOutShowsOnlyForSdkLoginsAndLeavesFromInsideItsCallb
 }
 
 TEST_F(CustomsLevelTest, FeedbackPostsTheIndexOnceThenTheForm) {
+    // Only the posts matter here: the popups they open would take the next taps.
+    for (auto screen : {LobbyScreens::Screen::feedbackIndex, LobbyScreens::Screen::feedbackLayer})
+        LobbyScreens::setFactory(screen, [](const LobbyScreens::Args&) -> engine::Node* { return nullptr; });
     openLobby();
     std::vector<std::string> posted;
     engine::RefPtr<engine::Node> watcher(engine::Node::create());

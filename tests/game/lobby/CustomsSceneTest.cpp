@@ -6,6 +6,7 @@
 #include "engine/services/BoxedString.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Text.h"
+#include "game/economy/feedback.h"
 #include "game/framework/ZQNotification.h"
 #include "tests/game/lobby/LobbyTestSupport.h"
 
@@ -289,9 +290,6 @@ TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
     };
     size_t children = 0;
     std::vector<Trigger> triggers = {
-        {"feedbackIndex", [] { ZQNotification::post("N_SHOWFEEDINDEX"); }, [] { return true; }},
-        {"feedbackBook", [] { ZQNotification::post("N_SHOWFEEDBOOK"); }, [] { return true; }},
-        {"feedbackLayer", [] { ZQNotification::post("N_SHOWFEEDBACKLAYER"); }, [] { return true; }},
     };
     for (const auto& t : triggers) {
         SCOPED_TRACE(t.className);
@@ -312,6 +310,30 @@ TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
     runFrames(2);
     EXPECT_EQ(l->getCurrentTab(), "btn_leaders");
     EXPECT_EQ(l->getContent()->getChildByTag(CustomsScene::kTagLeaders), nullptr);
+}
+
+TEST_F(CustomsSceneTest, TheFeedbackPostsOpenTheirPopupsAtZFive) {
+    CustomsScene* l = openLobby();
+    const struct {
+        const char* post;
+        std::function<bool(engine::Node*)> is;
+    } cases[] = {
+        {"N_SHOWFEEDINDEX", [](engine::Node* n) { return dynamic_cast<feedbackIndex*>(n) != nullptr; }},
+        {"N_SHOWFEEDBOOK", [](engine::Node* n) { return dynamic_cast<feedbackBook*>(n) != nullptr; }},
+        {"N_SHOWFEEDBACK", [](engine::Node* n) { return dynamic_cast<feedbackdialog*>(n) != nullptr; }},
+        {"N_SHOWFEEDBACKLAYER", [](engine::Node* n) { return dynamic_cast<feedbackLayer*>(n) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.post);
+        ZQNotification::post(c.post);
+        runFrames(1);
+        engine::Node* added = nullptr;
+        for (engine::Node* child : l->getChildren())
+            if (c.is(child)) added = child;
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->getLocalZOrder(), 5);
+        added->removeFromParent();
+    }
 }
 
 TEST_F(CustomsSceneTest, AfterTheLobbyIsGonePostsAndTheBackKeyAreHarmless) {

@@ -77,6 +77,11 @@ protected:
         root = GameScene::create();
         engine::Director::getInstance()->runWithScene(root);
         runFrames(1);
+        // The header's ticker posts "notice.asp" as the lobby opens; on a scripted
+        // transport without a rule for it that post would hold up the queue behind
+        // it. ZQNoticeTest covers the ticker.
+        LobbyScreens::setFactory(LobbyScreens::Screen::ZQNotice,
+                                 [](const LobbyScreens::Args&) -> engine::Node* { return nullptr; });
     }
     void TearDown() override {
         host.reset();
