@@ -11,6 +11,8 @@
 #include "game/economy/ZQSetting.h"
 #include "game/economy/DailyTaskLayer.h"
 #include "game/economy/SignIn.h"
+#include "game/lobby/level_faces.h"
+#include "game/lobby/smallSlot.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/slot/bonus/ScratchLayer.h"
@@ -110,6 +112,8 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::SignIn: return ::SignIn::create();
     case Screen::DailyTaskLayer: return ::DailyTaskLayer::create();
     case Screen::ScratchLayer: return ::ScratchLayer::create(nullptr);
+    case Screen::level_faces: return ::level_faces::create(args.number);
+    case Screen::smallSlot: return ::smallSlot::create();
     case Screen::InvitFriends_dialog: {
         ::InvitFriends_dialog* dialog = ::InvitFriends_dialog::create(args.name, args.text, args.head, "0");
         if (dialog) dialog->delayClose(10);
