@@ -151,7 +151,11 @@ TEST_F(ChanceE2E, APushedShareOpensTheClaimWhichIsCreditedOnceAndTheWallGoesOn) 
     ASSERT_TRUE(pumpUntil([&] { return chances->sharesClaimed() == 1; }, 5));
     EXPECT_FALSE(chances->sharePending(user));
     advance(5.2);
-    ASSERT_TRUE(pumpUntil([&] { return childOf<getFreeSpin>(slot) != nullptr && childOf<getFreeSpin>(slot) != first; }, 5));
+    // By the name, not the address: the second popup may reuse the first one's memory.
+    ASSERT_TRUE(pumpUntil([&] {
+        getFreeSpin* shown = childOf<getFreeSpin>(slot);
+        return shown != nullptr && label(shown, "txt_name") != name;
+    }, 5));
     getFreeSpin* second = childOf<getFreeSpin>(slot);
     EXPECT_NE(label(second, "txt_name"), name);
     ASSERT_TRUE(pumpUntil([&] { return framesOf("SendGetFreeSpin") == 2; }, 5));
