@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/InputSimulator.h"
 #include "engine/widgets/ListView.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
 #include "game/lobby/level_faces.h"
 #include "game/lobby/smallSlot.h"
+#include "game/social/UserInfo_Main.h"
 #include "testserver/OnlinePages.h"
 #include "tests/e2e/TableE2ESupport.h"
 
@@ -48,7 +50,7 @@ private:
     int failFirst_ = 0;
 };
 
-TEST_F(LobbyStripE2E, TheRoomStripLoadsTenAPageAndTheAdventureTileSpinsItsReels) {
+TEST_F(LobbyStripE2E, TheRoomStripLoadsTenAPageATapOpensThatPlayersPanelAndTheReelsSpin) {
     ASSERT_TRUE(items(10));
     level_faces* faces = strip();
     faces->listMoveCallback(faces->getList(), kBounceRight);
@@ -59,6 +61,14 @@ TEST_F(LobbyStripE2E, TheRoomStripLoadsTenAPageAndTheAdventureTileSpinsItsReels)
     ASSERT_TRUE(pumpUntil([faces] { return faces->getPager().pages() == 4 && faces->getPager().isReady(); }, 10));
     EXPECT_EQ(faces->getList()->getItemCount(), 23u);
     EXPECT_EQ(faces->getList()->getItems()[0]->getValueSlot().asString(), "200000");
+
+    advance(1.0);  // the room panel's fade-in
+    engine::Widget* cell = faces->getList()->getItems()[1];
+    faces->getList()->jumpToLeft();
+    runFrames(1);
+    engine::InputSimulator::tapAt(engine::InputSimulator::centreOf(cell));
+    ASSERT_TRUE(pumpUntil([this] { return childOf<UserInfo_Main>(lobby()) != nullptr; }, 10));
+    EXPECT_EQ(childOf<UserInfo_Main>(lobby())->getLocalZOrder(), 4);
 
     smallSlot* reels = findUnder<smallSlot>(lobby()->getRoomPanel());
     ASSERT_NE(reels, nullptr);
