@@ -96,8 +96,11 @@ TEST_F(AnnounceTest, TwoItemsKeepBothSeparatorsAndAPictureNeedsItsFile) {
 
 TEST_F(AnnounceTest, NoAnnouncementsRemoveThePopup) {
     for (const char* text : {"", "[]"}) {
-        engine::RefPtr<Announce> popup(open(text, root));
+        ZQMData::getInstance()->setAnnounceText(text);
+        engine::RefPtr<Announce> popup(Announce::create());  // held: it leaves the stage on its own
         ASSERT_TRUE(popup) << text;
+        root->addChild(popup.get(), 5);
+        advance(1.0);
         EXPECT_EQ(popup->getParent(), nullptr) << text;
     }
 }
