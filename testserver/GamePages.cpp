@@ -1,5 +1,7 @@
 #include "testserver/GamePages.h"
 
+#include "testserver/OnlinePages.h"
+
 namespace testserver {
 
 GamePages installGamePages(Server& server) {
@@ -8,6 +10,7 @@ GamePages installGamePages(Server& server) {
     pages.lobby = LobbyPages::install(server);  // after the accounts: it takes over "userender.asp"
     pages.lobby->shareAccounts(pages.accounts);
     pages.logo = LogoPages::install(server);
+    OnlinePages::install(server);
     pages.rewards = RewardPages::install(server);
     pages.room = SlotRoom::install(server);
     pages.spins = SpinHandlers::install(server);

@@ -46,6 +46,10 @@ public:
     const std::string& getStoreKey() const { return storeKey_; }
     void setStoreKey(const std::string& key) { storeKey_ = key; }
 
+    // The system announcements, a JSON array as text; nothing in the game fills it yet.
+    const std::string& getAnnounceText() const { return announceText_; }
+    void setAnnounceText(const std::string& text) { announceText_ = text; }
+
     // The engine's writable path cut after its last "/", then "assets/".
     static std::string getZQWiritePath();
 
@@ -96,6 +100,7 @@ private:
     engine::ValueMap textTable_;
     std::string signingKey_;
     std::string storeKey_;
+    std::string announceText_;
     int currentLevel_ = 0;
     LevelType currentLevelType_ = Main;
     LevelType lastLevelType_ = Main;

@@ -17,6 +17,8 @@
 #include "game/economy/SignIn.h"
 #include "game/lobby/RankingList.h"
 #include "game/lobby/singleLevel.h"
+#include "game/lobby/level_faces.h"
+#include "game/lobby/smallSlot.h"
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/slot/bonus/ScratchLayer.h"
@@ -127,6 +129,8 @@ engine::Node* LobbyScreens::create(Screen screen, const Args& args) {
     case Screen::feedbackdialog: return built(new ::feedbackdialog());
     case Screen::feedbackBook: return built(new ::feedbackBook());
     case Screen::feedbackLayer: return built(new ::feedbackLayer());
+    case Screen::level_faces: return ::level_faces::create(args.number);
+    case Screen::smallSlot: return ::smallSlot::create();
     case Screen::InvitFriends_dialog: {
         ::InvitFriends_dialog* dialog = ::InvitFriends_dialog::create(args.name, args.text, args.head, "0");
         if (dialog) dialog->delayClose(10);

@@ -34,6 +34,9 @@ class LobbyQueueTest : public lobbytest::LobbyTest {
 protected:
     void SetUp() override {
         transport = ScriptedHttpTransport::make();
+        // The room panel's strip of online players asks first; posts queue behind it.
+        transport->when("checkPeopleOnline.asp",
+                        ScriptedHttpTransport::reply(200, R"({"code":"0001","msg":"","param":[]})"));
         lobbytest::LobbyTest::SetUp();
         engine::HttpClient::getInstance()->setTransport(transport);
     }
