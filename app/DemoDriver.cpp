@@ -9,7 +9,9 @@
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Text.h"
+#include "game/economy/Menu_layer.h"
 #include "game/economy/SignIn.h"
+#include "game/economy/ZQSetting.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQLogo.h"
@@ -29,6 +31,7 @@
 #include "game/slot/ZQAnimation.h"
 #include "game/slot/bonus/Fruit.h"
 #include "game/slot/bonus/Fruit_End.h"
+#include "game/slot/csGameHelp.h"
 #include "game/slot/bonus/ScratchCard.h"
 #include "game/slot/bonus/ScratchEffects.h"
 #include "game/slot/bonus/ScratchLayer.h"
@@ -222,6 +225,35 @@ UserInfo_Profile* ownProfile() {
     return p ? dynamic_cast<UserInfo_Profile*>(p->getChildLayerByType(Profile)) : nullptr;
 }
 
+// The table's first popup of type T that is still open (not leaving), or null.
+template <class T>
+T* openOnTable() {
+    Slot* s = table();
+    if (!s) return nullptr;
+    for (engine::Node* c : s->getChildren())
+        if (auto* t = dynamic_cast<T*>(c); t && t->isOpen()) return t;
+    return nullptr;
+}
+
+// The table's pop-out menu, if one shows.
+engine::Node* popOutMenu() {
+    Slot* s = table();
+    return s ? s->getChildByName(Slot::kMenuName) : nullptr;
+}
+
+// The effect switch that shows: the level's menu's, else the settings popup's.
+engine::Node* effectSwitch() {
+    if (ZQSetting* setting = openOnTable<ZQSetting>()) return SlotFunction::seekNodeByName(setting, "cbox_effect");
+    if (Menu_layer* menu = openOnTable<Menu_layer>()) return SlotFunction::seekNodeByName(menu, "cbx_Effect");
+    return nullptr;
+}
+
+// The menu's help entry that shows: the level's menu's button, else the pop-out's item.
+engine::Node* helpEntry() {
+    if (Menu_layer* menu = openOnTable<Menu_layer>()) return SlotFunction::seekNodeByName(menu, "btn_help");
+    return popOutMenu() ? SlotFunction::seekNodeByName(popOutMenu(), "help") : nullptr;
+}
+
 } // namespace
 
 DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(options.pressOk) {
@@ -291,6 +323,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
     addChat();
     // Seconds at the table after the spins (the seat lines print meanwhile).
     if (options_.stay > 0) add({"stay", options_.stay + 5, [] { return table() != nullptr; }, {}, "no table", options_.stay});
+    addMenu();
     add({"leave", 1, [] { return true; }, [] { engine::InputSimulator::backKey(); }, ""});
     add({"leave", 20, [] { return lobby() != nullptr && roomCount() > 0; },
          [] { std::printf("step leave ok\n"); }, "not back in the lobby"});
@@ -489,6 +522,58 @@ void DemoDriver::addMail() {
     };
     add(std::move(mail));
     add({"mail close", 5, [] { return roomPanel() && !mailBox() && roomCount() > 0; }, {}, "the mail box stayed"});
+}
+
+// The table's menu ("btn_menu_btn"): the level's own menu where the level names
+// one, else the pop-out menu, whose settings popup holds the switches. Effects
+// go off and on again (or on and off, as stored), the help shows the level's
+// pay table and closes, then the menu closes. No request is involved.
+void DemoDriver::addMenu() {
+    const double kSettle = 0.8;  // a popup's move-in
+    add({"menu", 5, [] { return atRest(table()) && SlotFunction::seekNodeByName(table(), "btn_menu_btn"); },
+         [this] {
+             effectsBefore_ = ZQMData::getInstance()->GetEfficIsPlay();
+             tapNode(SlotFunction::seekNodeByName(table(), "btn_menu_btn"));
+         },
+         "no menu button at rest"});
+    add({"menu", 5, [] { return openOnTable<Menu_layer>() || popOutMenu(); },
+         [] {
+             if (!openOnTable<Menu_layer>()) tapNode(SlotFunction::seekNodeByName(popOutMenu(), "setting"));
+         },
+         "the menu did not open", kSettle});
+    add({"menu", 5, [] { return effectSwitch() != nullptr; }, [] { tapNode(effectSwitch()); }, "no effect switch",
+         kSettle});
+    add({"menu", 2, [this] { return ZQMData::getInstance()->GetEfficIsPlay() != effectsBefore_; },
+         [] { tapNode(effectSwitch()); }, "the effect switch did not switch"});
+    add({"menu", 2, [this] { return ZQMData::getInstance()->GetEfficIsPlay() == effectsBefore_; },
+         [] {
+             if (ZQSetting* setting = openOnTable<ZQSetting>())
+                 tapNode(SlotFunction::seekNodeByName(setting, "btn_close"));
+         },
+         "the effect switch did not switch back"});
+    // The pop-out menu may have closed with the settings; it opens again.
+    add({"menu", 5, [] { return openOnTable<ZQSetting>() == nullptr; },
+         [] {
+             if (!helpEntry()) tapNode(SlotFunction::seekNodeByName(table(), "btn_menu_btn"));
+         },
+         "the settings did not close", kSettle});
+    add({"menu", 5, [] { return helpEntry() != nullptr; }, [] { tapNode(helpEntry()); }, "no help in the menu",
+         kSettle});
+    add({"menu", 5, [] { return openOnTable<csGameHelp>() != nullptr; },
+         [this] {
+             ++helpShown_;
+             tapNode(SlotFunction::seekNodeByName(openOnTable<csGameHelp>(), "btn_close"));
+         },
+         "the pay table did not open", kSettle});
+    add({"menu", 5, [] { return table() && !openOnTable<csGameHelp>(); },
+         [] {
+             if (Menu_layer* menu = openOnTable<Menu_layer>()) tapNode(SlotFunction::seekNodeByName(menu, "btn_close"));
+             // Any touch outside its items closes the pop-out menu.
+             else if (popOutMenu()) engine::InputSimulator::tapAt({360, 640});
+         },
+         "the pay table did not close", 0.5});
+    add({"menu", 5, [] { return table() && !openOnTable<Menu_layer>() && !popOutMenu(); },
+         [this] { std::printf("step menu ok help=%d\n", helpShown_); }, "the menu did not close", kSettle});
 }
 
 void DemoDriver::addScratch() {

@@ -57,6 +57,7 @@ private:
     void addPollAndSignIn();
     void addScratch();
     void addChat();
+    void addMenu();
     // Ends the current step and moves to the next; false once the road has ended.
     bool next();
     // Prints "step seat ..." for each seat filled, cleared, its chips changed,
@@ -95,4 +96,6 @@ private:
     engine::RefPtr<engine::Node> adPage_;      // the last one closed
     bool signInTaken_ = false;  // the driver tapped the calendar's take button
     bool scratchSkipped_ = false;
+    bool effectsBefore_ = true;  // the stored effect switch when the menu step began
+    int helpShown_ = 0;          // pay tables the menu step opened
 };

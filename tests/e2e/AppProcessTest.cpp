@@ -164,8 +164,11 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
                              "step poll ok\n",
                              "step panel ok level=5\n", "step mail ok mails=2\n",
                              "step room enter level=2\n", "step room join ok level=2 ", "step spin n=1 ",
-                             "step spin n=2 ", "step chat ok\n", "step leave ok\n"})
+                             "step spin n=2 ", "step chat ok\n", "step menu ok help=1\n", "step leave ok\n"})
         EXPECT_TRUE(r.has(step)) << step << "\n" << r.out;
+    // The menu after the spins and the chat, before leaving.
+    EXPECT_LT(r.out.find("step chat ok\n"), r.out.find("step menu ok help=1\n"));
+    EXPECT_LT(r.out.find("step menu ok help=1\n"), r.out.find("step leave ok\n"));
     EXPECT_EQ(live.pages.spins->spins(), 2);
     // Each line is its own spin's: chips before, less the bet, plus the win.
     const long long joined = r.field("step room join ok", "chips");

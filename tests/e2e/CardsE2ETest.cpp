@@ -2,7 +2,8 @@
 // loopback against the in-process server, whose scripted results change the
 // account's collection: a level-up of every kind, a row that leaves for its
 // level, collect hits flying to the current stage, and a completed stage paid
-// out, owned and moved on.
+// out, owned and moved on; on "egypt" map pieces flying into the treasure map,
+// a full map revealed and paid, and the map button's look at the map.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/InputSimulator.h"
+#include "engine/scene/Sprite.h"
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/Text.h"
 #include "game/framework/SlotFunction.h"
@@ -17,6 +19,7 @@
 #include "game/framework/net/wsController.h"
 #include "game/slot/LeveUp.h"
 #include "game/slot/Slot.h"
+#include "game/slot/cardMap.h"
 #include "game/slot/cs_Item.h"
 #include "game/slot/cs_select_panel.h"
 #include "game/slot/single_collect.h"
@@ -150,23 +153,109 @@ TEST_F(CardsE2E, CollectHitsAndACompletedStageOnASingleLevel) {
     EXPECT_EQ(kept.owned[0], 5);
 }
 
-TEST_F(CardsE2E, MapPiecesFillTheEgyptMapAndAFullOnePaysThenANewMapStarts) {
+// What a spin's treasure map step showed, sampled every frame.
+struct MapSeen {
+    bool flight = false;          // the won symbol's picture on the table
+    bool flightBeforeMap = false;
+    bool map = false;
+    bool newPiece = false;
+    int piecesShown = 0;
+    bool closableBeforeClose = false;
+    std::string coins;            // the banner's "txt_coins"; empty without a banner
+    float revealed = 0, fullWidth = -1;  // "map_complete"'s cut at its widest, its picture's width
+};
+
+TEST_F(CardsE2E, MapPiecesFlyIntoTheEgyptMapAndAFullOneIsRevealedAndPaid) {
     Slot* slot = join(6);
     ASSERT_NE(slot, nullptr);
+    int moneyPosts = 0, partialPosts = -1;  // a spin's posts without a full map
+    ZQNotification::add(probe.get(), [&](engine::Ref*) { ++moneyPosts; }, "N_SETMONEY");
     const std::string user = ZQMData::getInstance()->userCode;
     for (int sum = 4; sum <= 6; ++sum) {
         SCOPED_TRACE(sum);
         const long long before = server.balance(user);
+        const int postsBefore = moneyPosts;
+        MapSeen seen;
+        bool closable = false;
+        auto watch = [&] {
+            for (engine::Node* c : slot->getChildren())
+                if (dynamic_cast<engine::Sprite*>(c) && c->getLocalZOrder() == Slot::kPuzzleFlightZ) {
+                    seen.flight = true;
+                    seen.flightBeforeMap |= !seen.map;
+                }
+            auto* map = dynamic_cast<cardMap*>(slot->getChildByTag(Slot::kMapTag));
+            if (map) {
+                seen.map = true;
+                seen.newPiece = map->getPlan().newPiece;
+                seen.piecesShown = map->getPlan().piecesShown;
+                closable = map->isClosable();
+                if (auto* coins = dynamic_cast<engine::Text*>(SlotFunction::seekNodeByName(map, "txt_coins")))
+                    seen.coins = coins->getString();
+                if (auto* done = dynamic_cast<engine::Sprite*>(SlotFunction::seekNodeByName(map, "map_complete"));
+                    done && done->isVisible()) {
+                    seen.revealed = std::max(seen.revealed, done->getTextureRect().size.width);
+                    seen.fullWidth = done->getContentSize().width;
+                }
+            } else if (seen.map) {
+                seen.closableBeforeClose |= closable;
+            }
+        };
         spin(slot, Kind::MapPiece);
+        ASSERT_TRUE(pumpUntil([&] {
+            watch();
+            return seen.map && !slot->getChildByTag(Slot::kMapTag);
+        }, 20));
         ASSERT_TRUE(spinEnded(slot));
+        EXPECT_TRUE(seen.flight);
+        EXPECT_TRUE(seen.flightBeforeMap);
+        EXPECT_TRUE(seen.newPiece);
+        EXPECT_EQ(seen.piecesShown, sum);
+        EXPECT_TRUE(seen.closableBeforeClose);
         EXPECT_EQ(slot->getSpin().puzzleSum, sum);
-        EXPECT_EQ(slot->getSpin().puzzlePoint, -1);  // the map step ran
+        EXPECT_EQ(slot->getSpin().puzzlePoint, -1);
         const long long paid = server.balance(user) - before + 2500;  // 25 lines at 100 were bet
-        EXPECT_EQ(paid, sum == 6 ? CardProgress::kMapCoins : 0);
+        if (sum < 6) {
+            EXPECT_EQ(paid, 0);
+            EXPECT_EQ(seen.coins, "");  // a partial map has won nothing
+            EXPECT_EQ(seen.revealed, 0);
+            if (sum == 4) partialPosts = moneyPosts - postsBefore;
+            EXPECT_EQ(moneyPosts - postsBefore, partialPosts);
+        } else {
+            EXPECT_EQ(paid, CardProgress::kMapCoins);
+            EXPECT_EQ(seen.coins, std::to_string(CardProgress::kMapCoins));
+            EXPECT_GT(seen.fullWidth, 0);
+            EXPECT_FLOAT_EQ(seen.revealed, seen.fullWidth);  // no sliver left uncut
+            EXPECT_EQ(moneyPosts - postsBefore, partialPosts + 1);  // the table's own, and the map's one
+        }
     }
     const CardProgress::State next = cards->get(user, "6");
     EXPECT_EQ(next.puzzleLevel, 2);
     EXPECT_EQ(next.puzzleSum, 0);
+}
+
+TEST_F(CardsE2E, TheMapButtonOpensTheMapToLookAtAndATouchClosesIt) {
+    Slot* slot = join(6);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->getMapButton(), nullptr);
+    const int endsBefore = stepEnds;
+    InputSimulator::tapAt(InputSimulator::centreOf(slot->getMapButton()));
+    runFrames(1);
+    auto* map = dynamic_cast<cardMap*>(slot->getChildByTag(Slot::kMapTag));
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->getPlan().newPiece);
+    EXPECT_EQ(map->getPlan().piecesShown, 3);  // the room's "puzzleSum"
+    EXPECT_TRUE(map->isClosable());
+    EXPECT_EQ(cardMap::getCurrent(), map);
+    advance(0.5);  // the scale-in
+    ASSERT_EQ(slot->getChildByTag(Slot::kMapTag), map);
+    InputSimulator::tapAt({100, 100});
+    runFrames(1);
+    EXPECT_FALSE(map->isOpen());
+    advance(0.6);  // the scale-out, well before the 5 s close
+    EXPECT_EQ(slot->getChildByTag(Slot::kMapTag), nullptr);
+    EXPECT_FALSE(cardMap::isLife());
+    EXPECT_EQ(stepEnds, endsBefore);  // looking at the map ends no step
+    EXPECT_TRUE(slot->isSpinButtonEnabled());
 }
 
 TEST_F(CardsE2E, ARoomWithTwoStageMaximaStillCollects) {
