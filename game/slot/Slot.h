@@ -35,12 +35,9 @@ class LoadingBar;
 // answer, with the bet, line, spin/stop and double-up controls, the entry
 // animation, leaving the level and rejoining after a lost socket.
 //
-// Open seams (each filled by the class or step named; nothing stands in):
-//   queue steps whose effects belong to later features do their bookkeeping
-//   and continue (SlotSpin.cpp lists them)
-//   SlotScreens  the popups of the seats, the wall and its queues, and the
-//                screens the menu and the notifications open
-//   Level_vip_act
+// Open seams (each filled by the class named; nothing stands in):
+//   SlotScreens  act_bannerTips (the wall's win banner) gives null, logged once
+//   Level_vip_act     the VIP activity panel
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the

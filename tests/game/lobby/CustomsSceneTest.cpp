@@ -17,12 +17,6 @@ using engine::Widget;
 using lobbytest::loginReply;
 using Screen = LobbyScreens::Screen;
 
-size_t occurrences(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
-
 class CustomsSceneTest : public lobbytest::LobbyTest {
 protected:
     std::string text(const std::string& name) const {
@@ -280,31 +274,8 @@ TEST_F(CustomsSceneTest, WheelWithoutObjectGetsFalseAndEachSeamAddsItsNodeWhereT
     EXPECT_EQ(added->getLocalZOrder(), 4);
 }
 
-TEST_F(CustomsSceneTest, UnbuiltScreensRunTheirOtherStepsAddNothingAndLogOnce) {
+TEST_F(CustomsSceneTest, ATabWhosePanelCannotBeMadeStillSwitchesAndLeavesTheContentEmpty) {
     CustomsScene* l = openLobby();
-    engine::LogCapture log;
-    struct Trigger {
-        const char* className;
-        std::function<void()> fire;
-        std::function<bool()> otherStepRan;
-    };
-    size_t children = 0;
-    std::vector<Trigger> triggers = {
-    };
-    for (const auto& t : triggers) {
-        SCOPED_TRACE(t.className);
-        children = l->getChildrenCount();
-        size_t content = l->getContent()->getChildrenCount();
-        t.fire();
-        t.fire();
-        runFrames(2);
-        EXPECT_TRUE(t.otherStepRan());
-        EXPECT_EQ(l->getChildrenCount(), children);
-        EXPECT_LE(l->getContent()->getChildrenCount(), content);
-        std::string line = std::string("not built yet: ") + t.className;
-        EXPECT_EQ(occurrences(log.text(), line), 1u);
-    }
-    // A tab whose panel could not be made still switches and leaves the content area empty.
     LobbyScreens::setFactory(Screen::RankingList, [](const LobbyScreens::Args&) -> engine::Node* { return nullptr; });
     InputSimulator::tap("btn_leaders");
     runFrames(2);

@@ -13,6 +13,7 @@
 #include "engine/widgets/ListView.h"
 #include "game/framework/ZQNotification.h"
 #include "game/framework/net/ReplyRead.h"
+#include "game/lobby/LobbyScreens.h"
 #include "game/lobby/SingleMapRules.h"
 #include "game/lobby/singleItem.h"
 #include "game/lobby/singleLevel.h"
@@ -86,6 +87,9 @@ class SingleMapTest : public ScriptedSocialTest {
 protected:
     void SetUp() override {
         ScriptedSocialTest::SetUp();
+        // The map's players strip posts a request of its own; its scene tests are LevelFacesTest's.
+        LobbyScreens::setFactory(LobbyScreens::Screen::level_faces,
+                                 [](const LobbyScreens::Args&) -> engine::Node* { return nullptr; });
         probe = engine::Node::create();
         ZQNotification::add(probe.get(), [this](engine::Ref* o) {
             if (auto* s = dynamic_cast<engine::BoxedString*>(o)) jumps.push_back(s->getValue());
@@ -93,6 +97,7 @@ protected:
     }
     void TearDown() override {
         ZQNotification::removeAll(probe.get());
+        LobbyScreens::setFactory(LobbyScreens::Screen::level_faces, nullptr);
         ScriptedSocialTest::TearDown();
     }
     singleLevel* openMap() {
