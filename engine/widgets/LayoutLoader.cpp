@@ -1,5 +1,6 @@
 #include "engine/widgets/LayoutLoader.h"
 
+#include <map>
 #include <memory>
 
 #include <rapidjson/document.h>
@@ -210,6 +211,11 @@ private:
     int depth_;
 };
 
+std::map<std::string, LayoutLoader::NodeReader>& nodeReaders() {
+    static std::map<std::string, LayoutLoader::NodeReader> readers;
+    return readers;
+}
+
 Node* Builder::make(const std::string& type, const Json& e) {
     if (type == "node") return Node::create();
     if (type == "sprite") {
@@ -345,6 +351,12 @@ Node* Builder::make(const std::string& type, const Json& e) {
         Builder inner(depth_ + 1);
         Node* n = inner.build((*doc.json)["root"]);
         if (!n) error = inner.error;
+        return n;
+    }
+    auto reader = nodeReaders().find(type);
+    if (reader != nodeReaders().end()) {
+        Node* n = reader->second(e);
+        if (!n) error = "the reader of \"" + type + "\" made no node";
         return n;
     }
     error = "unknown node type \"" + type + "\"";
@@ -608,6 +620,11 @@ Timeline* LayoutLoader::loadTimeline(const std::string& file) {
         }
     }
     return Timeline::create(data);
+}
+
+void LayoutLoader::setNodeReader(const std::string& type, NodeReader reader) {
+    if (reader) nodeReaders()[type] = std::move(reader);
+    else nodeReaders().erase(type);
 }
 
 Node* LayoutLoader::seekNodeByName(Node* root, const std::string& name) { return Node::findByName(root, name); }

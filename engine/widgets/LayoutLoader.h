@@ -1,5 +1,8 @@
 #pragma once
+#include <functional>
 #include <string>
+
+#include <rapidjson/document.h>
 
 #include "engine/scene/Node.h"
 #include "engine/widgets/Timeline.h"
@@ -20,6 +23,11 @@ public:
     static Timeline* loadTimeline(const std::string& file);
     // The widget tree of a layout file; null when its root is not a widget.
     static Widget* loadWidget(const std::string& file);
+
+    // A node type of the game's own: `reader` makes the node from its entry
+    // (the common fields and children are applied after); null clears it.
+    using NodeReader = std::function<Node*(const rapidjson::Value& entry)>;
+    static void setNodeReader(const std::string& type, NodeReader reader);
 
     // Breadth-first search by name, the root included.
     static Node* seekNodeByName(Node* root, const std::string& name);

@@ -10,7 +10,10 @@
 #include "engine/net/ScriptedHttpTransport.h"
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/Text.h"
+#include "engine/services/FileUtils.h"
+#include "engine/widgets/LayoutLoader.h"
 #include "game/economy/DailyTaskLayer.h"
+#include "game/economy/DailyTaskReader.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
@@ -182,3 +185,19 @@ TEST_F(DailyTaskLayerTest, EachFailureShowsItsDialogWhoseOkClosesThePanel) {
 }
 
 } // namespace
+
+// A layout holding a task panel: made by the reader while it is registered.
+TEST_F(DailyTaskLayerTest, ALayoutNodeOfThePanelsTypeIsANewPanelWhileTheReaderLives) {
+    engine::FileUtils::instance().addSearchPath(std::string(SLOT_TEST_DATA) + "/economy/taskreader",
+                                                engine::FileUtils::Position::Front);
+    DailyTaskReader::getInstance();
+    engine::RefPtr<engine::Node> holder(engine::LayoutLoader::loadNode("DailyTask/TaskHolder.csb"));
+    ASSERT_NE(holder.get(), nullptr);
+    auto* made = dynamic_cast<DailyTaskLayer*>(holder->getChildByName("tasks"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_FLOAT_EQ(made->getPositionX(), 10);
+    EXPECT_FLOAT_EQ(made->getPositionY(), 20);
+    EXPECT_EQ(transport->count(), 1u);  // a new panel asks for its tasks
+    DailyTaskReader::purge();
+    EXPECT_EQ(engine::LayoutLoader::loadNode("DailyTask/TaskHolder.csb"), nullptr);
+}
