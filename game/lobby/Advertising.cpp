@@ -26,7 +26,6 @@
 
 namespace {
 constexpr const char* kRetryKey = "ads_retry";
-constexpr const char* kCloseKey = "ads_close";
 const engine::Vec2 kPageStart{-360, 1280};
 constexpr float kPageStartScale = 0.3f;
 

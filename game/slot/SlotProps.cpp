@@ -54,7 +54,6 @@ constexpr float kExperiencePulse = 0.5f;
 constexpr float kFlightSeconds = 1.5f;
 constexpr const char* kMapFile = "LevelEgypt/cardmap_open.csb";
 constexpr int kMapLastFrame = 90;
-constexpr int kPressTag = 1;
 
 void missingOnce(const std::string& name) {
     static std::set<std::string> logged;
