@@ -13,6 +13,7 @@
 #include "testserver/Server.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/EngineTest.h"
+#include "tests/testserver/GamePagesTestSupport.h"
 
 namespace {
 
@@ -20,28 +21,9 @@ using testserver::AccountPages;
 using testserver::BonusPages;
 using Shape = BonusPages::Shape;
 
-class BonusPagesTest : public EngineTest {
+class BonusPagesTest : public pagestest::GamePagesTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        pages = testserver::installGamePages(server);
-        ASSERT_TRUE(server.start());
-        user = pages.accounts->openAccount("dev-wheel");
-        start = server.balance(user);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        server.stop();
-    }
-    rapidjson::Document post(const std::string& page, const std::string& body) {
-        nettest::Completion c;
-        engine::HttpClient::getInstance()->sendImmediate(
-            nettest::makeRequest(engine::HttpRequest::Type::Post, server.pageBase() + page, body, &c));
-        EXPECT_TRUE(pumpUntil([&] { return c.called; }, 10));
-        rapidjson::Document d;
-        d.Parse(c.body.c_str());
-        return d;
-    }
+    BonusPagesTest() : GamePagesTest("dev-wheel") {}
     // The slot wheel's body; `bet` is what the client claims.
     rapidjson::Document slot(bool list, const std::string& level = "1", const std::string& bet = "100") {
         return post("roulette.asp", "md5=" + server.signatureFor(user) + "&userCode=" + user +
@@ -61,10 +43,6 @@ protected:
     static std::string code(const rapidjson::Document& d) { return d.IsObject() ? d["code"].GetString() : "<none>"; }
     static long long win(const rapidjson::Document& d) { return std::stoll(text(d, "winMoney")); }
 
-    testserver::Server server;
-    testserver::GamePages pages;
-    std::string user;
-    long long start = 0;
 };
 
 TEST_F(BonusPagesTest, ASlotBonusListsSpinsFromItsRecordAndEndsAfterItsLastSpin) {

@@ -11,33 +11,15 @@
 #include "testserver/Server.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/EngineTest.h"
+#include "tests/testserver/GamePagesTestSupport.h"
 
 namespace {
 
 using testserver::ChancePages;
 
-class ChancePagesTest : public EngineTest {
+class ChancePagesTest : public pagestest::GamePagesTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        pages = testserver::installGamePages(server);
-        ASSERT_TRUE(server.start());
-        user = pages.accounts->openAccount("dev-chances");
-        start = server.balance(user);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        server.stop();
-    }
-    rapidjson::Document post(const std::string& page, const std::string& body) {
-        nettest::Completion c;
-        engine::HttpClient::getInstance()->sendImmediate(
-            nettest::makeRequest(engine::HttpRequest::Type::Post, server.pageBase() + page, body, &c));
-        EXPECT_TRUE(pumpUntil([&] { return c.called; }, 10));
-        rapidjson::Document d;
-        d.Parse(c.body.c_str());
-        return d;
-    }
+    ChancePagesTest() : GamePagesTest("dev-chances") {}
     rapidjson::Document guess(const std::string& md5 = "") {
         return post("guess.asp", "userCode=" + user + "&bigType=0&type=1&md5=" +
                                      (md5.empty() ? server.signatureFor(user) : md5) + "&activeType=0");
@@ -54,10 +36,6 @@ protected:
     static std::string code(const rapidjson::Document& d) {
         return d.IsObject() && d.HasMember("code") ? d["code"].GetString() : "<none>";
     }
-    testserver::Server server;
-    testserver::GamePages pages;
-    std::string user;
-    long long start = 0;
 };
 
 TEST_F(ChancePagesTest, TheDoubleUpPlaysOnlyTheStakeAWinLeftAndSettlesItsBalance) {

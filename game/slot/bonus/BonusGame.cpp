@@ -59,15 +59,7 @@ void BonusGame::link() {
         addChild(busy, kBusyZ);
     }
     // The wheel's spin request: the same page, keys and order.
-    ZQMData* data = ZQMData::getInstance();
-    WheelModel::Request r;
-    r.lobby = false;
-    r.bet = bet_;
-    r.lines = lines_;
-    r.level = data->getCurrentLevels();
-    r.multiLevel = data->getCurrentLevelsType() == ZQMData::Multi;
-    r.md5 = data->md5key();
-    r.userCode = data->userCode;
+    const WheelModel::Request r = WheelModel::forPlayer(false, bet_, lines_);
     ZQNetWorking::link_post(
         this, WheelModel::kPage, WheelModel::linkBody(r, true), kTag,
         [this](engine::HttpClient*, engine::HttpResponse* response) { onReply(response); },

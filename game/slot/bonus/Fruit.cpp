@@ -72,18 +72,7 @@ void Fruit::onExit() {
     ZQShowLayer::onExit();
 }
 
-WheelModel::Request Fruit::request() const {
-    ZQMData* data = ZQMData::getInstance();
-    WheelModel::Request r;
-    r.lobby = state_.lobby;
-    r.bet = bet_;
-    r.lines = lines_;
-    r.level = data->getCurrentLevels();
-    r.multiLevel = data->getCurrentLevelsType() == ZQMData::Multi;
-    r.md5 = data->md5key();
-    r.userCode = data->userCode;
-    return r;
-}
+WheelModel::Request Fruit::request() const { return WheelModel::forPlayer(state_.lobby, bet_, lines_); }
 
 void Fruit::send(const std::string& body, bool list) {
     const WheelModel::Stage stage = list ? WheelModel::Stage::List : WheelModel::Stage::Spin;

@@ -77,15 +77,7 @@ void JugGame::link(bool spin) {
         addChild(busy, kBusyZ);
     }
     // The wheel's page and keys; the list too ends with "isFrist".
-    ZQMData* data = ZQMData::getInstance();
-    WheelModel::Request r;
-    r.lobby = false;
-    r.bet = bet_;
-    r.lines = lines_;
-    r.level = data->getCurrentLevels();
-    r.multiLevel = data->getCurrentLevelsType() == ZQMData::Multi;
-    r.md5 = data->md5key();
-    r.userCode = data->userCode;
+    const WheelModel::Request r = WheelModel::forPlayer(false, bet_, lines_);
     const WheelModel::Stage stage = spin ? WheelModel::Stage::Spin : WheelModel::Stage::List;
     ZQNetWorking::link_post(
         this, WheelModel::kPage, WheelModel::linkBody(r, spin), spin ? WheelModel::kSpinTag : WheelModel::kListTag,

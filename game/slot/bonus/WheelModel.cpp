@@ -5,6 +5,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/core/Log.h"
+#include "game/framework/ZQMData.h"
 #include "game/framework/net/FormBody.h"
 #include "game/framework/net/ReplyRead.h"
 
@@ -41,6 +42,19 @@ void addSlotKeys(FormBody& body, const WheelModel::Request& r) {
     body.add("betNum", r.bet).add("lineNum", r.lines).add("checkpoint", r.level).add("checkType", r.multiLevel ? "0" : "1");
 }
 } // namespace
+
+WheelModel::Request WheelModel::forPlayer(bool lobby, const std::string& bet, const std::string& lines) {
+    ZQMData* data = ZQMData::getInstance();
+    Request r;
+    r.lobby = lobby;
+    r.bet = bet;
+    r.lines = lines;
+    r.level = data->getCurrentLevels();
+    r.multiLevel = data->getCurrentLevelsType() == ZQMData::Multi;
+    r.md5 = data->md5key();
+    r.userCode = data->userCode;
+    return r;
+}
 
 std::string WheelModel::firstBody(const Request& r) {
     FormBody body;

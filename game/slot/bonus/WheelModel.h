@@ -48,6 +48,8 @@ public:
         std::string md5;
         std::string userCode;
     };
+    // The request of the signed-in player at the current level.
+    static Request forPlayer(bool lobby, const std::string& bet, const std::string& lines);
     // The first request (the list), sent on entering.
     static std::string firstBody(const Request& request);
     // Every later one: a spin once the layout is built, else the list again.
