@@ -12,6 +12,7 @@
 #include "game/economy/Menu_layer.h"
 #include "game/economy/SignIn.h"
 #include "game/economy/ZQSetting.h"
+#include "game/economy/feedback.h"
 #include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQLogo.h"
@@ -163,6 +164,15 @@ ChatPanel* tableChat() {
     return nullptr;
 }
 
+// The lobby queue's rate-us dialog while it is open, if one shows.
+feedbackdialog* ratingDialog() {
+    CustomsScene* l = lobby();
+    if (!l) return nullptr;
+    for (engine::Node* c : l->getChildren())
+        if (auto* d = dynamic_cast<feedbackdialog*>(c); d && d->isOpen()) return d;
+    return nullptr;
+}
+
 // The player panel on the lobby, if one shows.
 UserInfo_Main* ownPanel() {
     CustomsScene* l = lobby();
@@ -273,6 +283,7 @@ DemoDriver::DemoDriver(Options options) : options_(options), pressesLeft_(option
          "no lobby with rooms"});
     addAds();
     addPollAndSignIn();
+    addRating();
     addPanel();
     addMail();
     if (options_.scratch) addScratch();
@@ -450,6 +461,32 @@ void DemoDriver::addPollAndSignIn() {
                "the calendar did not close"};
     taken.skip = closeCalendar;
     add(std::move(taken));
+}
+
+// The rate-us dialog a first login may queue ("isFirst" 1) follows the ads and
+// the calendar and takes every touch, so its close button goes once it shows
+// (type 4; the dialog closes on the reply, a failure included). With none
+// queued (the local server's logins) both steps pass without a line.
+void DemoDriver::addRating() {
+    add({"rating", 20,
+         [] {
+             CustomsScene* l = lobby();
+             if (!l) return false;
+             if (feedbackdialog* d = ratingDialog()) return d->isLoaded();
+             const auto queued = l->getQueueNames();
+             return std::find(queued.begin(), queued.end(), "rating") == queued.end();
+         },
+         [this] {
+             feedbackdialog* d = ratingDialog();
+             if (!d) return;
+             ratingTapped_ = true;
+             tapNode(SlotFunction::seekNodeByName(d, "btn_close"));
+         },
+         "the rating dialog did not show"});
+    Step closed{"rating", 20, [] { return ratingDialog() == nullptr; }, [] { std::printf("step rating closed\n"); },
+                "the rating dialog did not close"};
+    closed.omit = [this] { return !ratingTapped_; };
+    add(std::move(closed));
 }
 
 // One line typed into the table chat and sent with return; the server's echo

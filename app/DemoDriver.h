@@ -55,6 +55,7 @@ private:
     void addMail();
     void addAds();
     void addPollAndSignIn();
+    void addRating();
     void addScratch();
     void addChat();
     void addMenu();
@@ -95,6 +96,7 @@ private:
     int adPages_ = 0;                          // start-up ad pages closed
     engine::RefPtr<engine::Node> adPage_;      // the last one closed
     bool signInTaken_ = false;  // the driver tapped the calendar's take button
+    bool ratingTapped_ = false;  // the driver tapped the rate-us dialog's close button
     bool scratchSkipped_ = false;
     bool effectsBefore_ = true;  // the stored effect switch when the menu step began
     int helpShown_ = 0;          // pay tables the menu step opened

@@ -12,6 +12,7 @@ struct FeedbackPages::State {
     Fault feedbackFault = Fault::None;
     Fault noticeFault = Fault::None;
     bool noLines = false;
+    bool noSender = false;
     std::set<std::string> rated;  // accounts credited for a rating
     std::vector<Submission> submissions;
     int credits = 0;
@@ -25,6 +26,7 @@ bool faulted(FeedbackPages::Fault fault, Reply& reply) {
     case FeedbackPages::Fault::Refused: reply = Reply::envelope("0009", "Service busy"); return true;
     case FeedbackPages::Fault::NotJson: reply = Reply::raw(200, "<html>busy</html>", "text/html"); return true;
     case FeedbackPages::Fault::Dropped: reply = Reply::dropped(); return true;
+    case FeedbackPages::Fault::Silent: return false;  // held by the server before the page runs
     }
     return false;
 }
@@ -39,19 +41,27 @@ std::shared_ptr<FeedbackPages> FeedbackPages::install(Server& server) {
     return self;
 }
 
-void FeedbackPages::setFeedbackFault(Fault fault) {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->feedbackFault = fault;
+void FeedbackPages::setFault(const char* page, Fault fault, Fault State::*field) {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        (*state_).*field = fault;
+    }
+    server_.setPageFault(page, fault == Fault::Silent ? testserver::Fault::of(testserver::Fault::Kind::NoAnswer)
+                                                      : testserver::Fault{});
 }
 
-void FeedbackPages::setNoticeFault(Fault fault) {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->noticeFault = fault;
-}
+void FeedbackPages::setFeedbackFault(Fault fault) { setFault("feedback.asp", fault, &State::feedbackFault); }
+
+void FeedbackPages::setNoticeFault(Fault fault) { setFault("notice.asp", fault, &State::noticeFault); }
 
 void FeedbackPages::setNoLines(bool none) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->noLines = none;
+}
+
+void FeedbackPages::setNoSender(bool none) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->noSender = none;
 }
 
 std::vector<FeedbackPages::Submission> FeedbackPages::submissions() const {
@@ -92,8 +102,9 @@ Reply FeedbackPages::notice(const Request& r) {
     Reply reply;
     if (faulted(state_->noticeFault, reply)) return reply;
     if (r.value("bigType") != "2" || state_->noLines) return Reply::envelope("0001", "", "[]");
+    const std::string sender = state_->noSender ? "" : R"("serverName":"Service",)";
     return Reply::envelope("0001", "",
-                           R"([{"CustServNotice":[{"serverName":"Service","message":"Welcome to the lobby!"}],)"
+                           R"([{"CustServNotice":[{)" + sender + R"("message":"Welcome to the lobby!"}],)"
                            R"("guide":[{"gameN":"Hold SPIN for one second to auto-spin."}]}])");
 }
 

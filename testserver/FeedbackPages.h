@@ -13,7 +13,9 @@ namespace testserver {
 // are kept. "notice.asp" changes no state.
 class FeedbackPages {
 public:
-    enum class Fault { None, Refused, NotJson, Dropped };
+    // Refused: "0009" with its "msg"; Dropped: the connection closes; Silent:
+    // the request is never answered.
+    enum class Fault { None, Refused, NotJson, Dropped, Silent };
 
     struct Submission {
         int type = 0;
@@ -26,6 +28,8 @@ public:
     void setNoticeFault(Fault fault);
     // The notice reply without any line.
     void setNoLines(bool none);
+    // The service notice without "serverName".
+    void setNoSender(bool none);
     std::vector<Submission> submissions() const;
     // Rate-us credits made (types 2 and 4).
     int credits() const;
@@ -36,6 +40,7 @@ private:
     explicit FeedbackPages(Server& server);
     Reply feedback(const Request& r);
     Reply notice(const Request& r);
+    void setFault(const char* page, Fault fault, Fault State::*field);
 
     Server& server_;
     std::shared_ptr<State> state_;

@@ -179,7 +179,7 @@ Reply LobbyPages::login(const Request& r) {
     w.Key("invitationCode");
     w.String("K7Q2P9");
     w.Key("isFristFeedback");
-    w.Int(1);
+    w.Int(o.feedbackGiven ? 0 : 1);
     if (o.twoParamObjects) {
         w.EndObject();
         w.StartObject();

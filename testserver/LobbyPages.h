@@ -27,6 +27,7 @@ public:
         std::optional<int> offlineMoney;
         bool showSignIn = false;                // "isShwoSign" 1
         bool firstLogin = false;                // "isFirst" 1
+        bool feedbackGiven = false;             // "isFristFeedback" 0
         bool twoParamObjects = false;           // the lobby keys in a second "param" object
         bool roomKeysAsText = false;            // every room key sent as a string
         bool dropIsVip = false;                 // the list without "isVip"

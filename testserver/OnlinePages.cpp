@@ -8,25 +8,33 @@
 
 namespace testserver {
 
-void OnlinePages::install(Server& server) {
-    server.setPageHandler("checkPeopleOnline.asp", [](const Request& r) {
+std::shared_ptr<OnlinePages> OnlinePages::install(Server& server) {
+    std::shared_ptr<OnlinePages> self(new OnlinePages);
+    server.setPageHandler("checkPeopleOnline.asp", [self](const Request& r) {
         const std::string minimum = r.value("peopleNumMin");
         int from = 0;
         auto [end, ec] = std::from_chars(minimum.data(), minimum.data() + minimum.size(), from);
         if (ec != std::errc() || end != minimum.data() + minimum.size() || from < 0)
             return Reply::envelope("0002", "bad peopleNumMin");
         Reply reply;
-        reply.body = page(r.value("checkType"), from);
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        reply.body = page(r.value("checkType"), from, self->code_);
         return reply;
     });
+    return self;
 }
 
-std::string OnlinePages::page(const std::string& checkType, int minimum) {
+void OnlinePages::setCode(std::string code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    code_ = std::move(code);
+}
+
+std::string OnlinePages::page(const std::string& checkType, int minimum, const std::string& code) {
     rapidjson::StringBuffer buf;
     rapidjson::Writer<rapidjson::StringBuffer> w(buf);
     w.StartObject();
     w.Key("code");
-    w.String("0001");
+    w.String(code.c_str());
     w.Key("msg");
     w.String("");
     w.Key("param");

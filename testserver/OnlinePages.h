@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "testserver/Server.h"
@@ -14,10 +16,17 @@ public:
     static constexpr int kPage = 10;
     static constexpr const char* kLongHead = "100001";  // a head code "TXImag/" serves
 
-    static void install(Server& server);
+    static std::shared_ptr<OnlinePages> install(Server& server);
+    // The envelope's "code" from now on (the players still follow).
+    void setCode(std::string code);
 
     // The reply body for one request's values.
-    static std::string page(const std::string& checkType, int minimum);
+    static std::string page(const std::string& checkType, int minimum, const std::string& code = "0001");
+
+private:
+    OnlinePages() = default;
+    mutable std::mutex mutex_;
+    std::string code_ = "0001";
 };
 
 } // namespace testserver

@@ -169,6 +169,7 @@ TEST_F(AppProcessTest, TheRoadRunsAgainstTheServerASettingsFileNames) {
     // The menu after the spins and the chat, before leaving.
     EXPECT_LT(r.out.find("step chat ok\n"), r.out.find("step menu ok help=1\n"));
     EXPECT_LT(r.out.find("step menu ok help=1\n"), r.out.find("step leave ok\n"));
+    EXPECT_FALSE(r.has("step rating")) << r.out;  // the local logins say "isFirst" 0
     EXPECT_EQ(live.pages.spins->spins(), 2);
     // Each line is its own spin's: chips before, less the bet, plus the win.
     const long long joined = r.field("step room join ok", "chips");
@@ -289,6 +290,21 @@ TEST_F(AppProcessTest, PagesTheServerDoesNotFillAreSkippedAndTheRoadGoesOn) {
     EXPECT_FALSE(r.has("step mail ok"));
     EXPECT_TRUE(r.has("step room join ok level=2 ")) << r.out;
     EXPECT_TRUE(r.has("step leave ok\n")) << r.out;
+}
+
+TEST_F(AppProcessTest, AFirstLoginsRatingDialogIsClosedAfterTheSignInAndBeforeThePanel) {
+    LiveServer live;
+    testserver::LobbyPages::Overrides first;
+    first.firstLogin = true;
+    first.showSignIn = true;
+    live.pages.lobby->set(first);
+    AppRun r = runAgainst(live.server, "--timeout 60");
+    EXPECT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(r.has("step rating closed\n")) << r.out;
+    EXPECT_LT(r.out.find("step signin ok"), r.out.find("step rating closed\n")) << r.out;
+    EXPECT_LT(r.out.find("step rating closed\n"), r.out.find("step panel ok")) << r.out;
+    EXPECT_TRUE(r.has("step mail ok")) << r.out;
+    EXPECT_EQ(live.pages.feedback->credits(), 1);  // the close button's type 4
 }
 
 TEST_F(AppProcessTest, ASpinThatSendsNoRequestFails) {

@@ -3,6 +3,7 @@
 // the header settled, the room order, and the chips check of a room tap.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Director.h"
+#include "engine/net/HttpClient.h"
 #include "engine/input/InputSimulator.h"
 #include "game/economy/feedback.h"
 #include "game/lobby/ZQNotice.h"
@@ -207,6 +209,54 @@ TEST_F(LobbyE2E, TheHeaderTickerShowsTheServersNoticesThenItsHints) {
     // The hint follows with no sender once the notice has scrolled out.
     ASSERT_TRUE(pumpUntil([&] { return ticker->queued() == 1; }, 10));
     EXPECT_EQ(sender(), "");
+}
+
+TEST_F(LobbyE2E, TheTickerAsksThreeTimesThenPausesTwentySecondsForEachKindOfFailedReply) {
+    using Fault = testserver::FeedbackPages::Fault;
+    auto notices = [this] { return server.count("notice.asp"); };
+    auto settled = [] { return engine::HttpClient::getInstance()->pendingCount() == 0; };
+    feedbackPages->setNoticeFault(Fault::Refused);
+    ASSERT_TRUE(enterLobby());
+    ASSERT_TRUE(pumpUntil([&] { return notices() == 3 && settled(); }, 10));
+    // Each failed group of three is followed by a pause: the next kind of failure then.
+    const std::vector<std::function<void()>> kinds = {
+        [&] { feedbackPages->setNoticeFault(Fault::NotJson); },
+        [&] {
+            feedbackPages->setNoticeFault(Fault::None);
+            feedbackPages->setNoLines(true);
+        },
+    };
+    int expected = 3;
+    for (const auto& next : kinds) {
+        advance(18.0);
+        ASSERT_TRUE(pumpUntil(settled, 10));
+        EXPECT_EQ(notices(), expected);
+        next();
+        advance(2.5);
+        expected += 3;
+        ASSERT_TRUE(pumpUntil([&] { return notices() == expected && settled(); }, 10));
+    }
+    // A notice without "serverName" shows with no sender.
+    feedbackPages->setNoLines(false);
+    feedbackPages->setNoSender(true);
+    advance(20.5);
+    engine::Node* holder = SlotFunction::seekNodeByName(lobby(), "pan_notice");
+    ASSERT_NE(holder, nullptr);
+    ZQNotice* ticker = nullptr;
+    for (engine::Node* c : holder->getChildren())
+        if (auto* t = dynamic_cast<ZQNotice*>(c)) ticker = t;
+    ASSERT_NE(ticker, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return ticker->queued() == 2; }, 10));
+    EXPECT_EQ(notices(), expected + 1);
+    engine::Node* line = ticker->getChildByTag(ZQNotice::kLineTag);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->getChildren().size(), 2u);
+    auto label = [&](size_t i) {
+        auto* l = dynamic_cast<engine::Label*>(line->getChildren()[i]);
+        return l ? l->getString() : "<none>";
+    };
+    EXPECT_EQ(label(0), "");
+    EXPECT_EQ(label(1), "Welcome to the lobby!");
 }
 
 TEST_F(LobbyE2E, FourStarsLeadThroughTheBookToTheReasonsWhoseSubmitIsKept) {

@@ -1,6 +1,7 @@
 // The room panel's online-players strip and the adventure tile's reels, end to
 // end: "checkPeopleOnline.asp" of the in-process server over loopback.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,11 +32,13 @@ T* findUnder(engine::Node* node) {
 class LobbyStripE2E : public TableE2E {
 protected:
     LobbyStripE2E() : TableE2E("linux-strip-0001") {}
-    explicit LobbyStripE2E(int failFirst) : TableE2E("linux-strip-0002"), failFirst_(failFirst) {}
+    explicit LobbyStripE2E(int failFirst, testserver::Fault::Kind kind = testserver::Fault::Kind::Status500,
+                           const char* device = "linux-strip-0002")
+        : TableE2E(device), failFirst_(failFirst), kind_(kind) {}
     void installMore() override {
-        testserver::OnlinePages::install(server);
+        online = testserver::OnlinePages::install(server);
         if (failFirst_ > 0) {
-            testserver::Fault fault = testserver::Fault::of(testserver::Fault::Kind::Status500);
+            testserver::Fault fault = testserver::Fault::of(kind_);
             fault.times = failFirst_;
             server.setPageFault("checkPeopleOnline.asp", fault);
         }
@@ -46,8 +49,11 @@ protected:
         return pumpUntil([this, n] { return strip() && strip()->getList()->getItemCount() == n; }, 10);
     }
 
+    std::shared_ptr<testserver::OnlinePages> online;
+
 private:
     int failFirst_ = 0;
+    testserver::Fault::Kind kind_ = testserver::Fault::Kind::Status500;
 };
 
 TEST_F(LobbyStripE2E, TheRoomStripLoadsTenAPageATapOpensThatPlayersPanelAndTheReelsSpin) {
@@ -85,6 +91,40 @@ protected:
 TEST_F(LobbyStripRetryE2E, TwoFailedAttemptsAreRetriedAndTheFirstPageArrives) {
     ASSERT_TRUE(items(10));
     EXPECT_EQ(strip()->getPager().pages(), 1);
+}
+
+TEST_F(LobbyStripE2E, AReplyOfAnotherCodeIsStillApplied) {
+    ASSERT_TRUE(items(10));
+    online->setCode("0009");
+    strip()->listMoveCallback(strip()->getList(), kBounceRight);
+    ASSERT_TRUE(items(20));
+    EXPECT_EQ(strip()->getPager().pages(), 2);
+    EXPECT_TRUE(strip()->getPager().isReady());
+    EXPECT_EQ(strip()->getList()->getItems()[10]->getValueSlot().asString(), "200010");
+}
+
+class LobbyStripNotJsonE2E : public LobbyStripE2E {
+protected:
+    LobbyStripNotJsonE2E() : LobbyStripE2E(1, testserver::Fault::Kind::NotJson, "linux-strip-0003") {}
+};
+
+TEST_F(LobbyStripNotJsonE2E, ANonJsonReplyAddsNothingAndTheNextBounceAsksForTheFirstPageAgain) {
+    ASSERT_TRUE(pumpUntil([this] { return strip() && server.count("checkPeopleOnline.asp") == 1; }, 10));
+    ASSERT_TRUE(pumpUntil([this] { return strip()->getPager().isReady(); }, 10));
+    runFrames(10);
+    advance(5.0);  // no retry for a reply that came
+    EXPECT_EQ(server.count("checkPeopleOnline.asp"), 1);
+    EXPECT_EQ(strip()->getList()->getItemCount(), 0u);
+    EXPECT_EQ(strip()->getPager().pages(), 0);
+    strip()->listMoveCallback(strip()->getList(), kBounceRight);
+    ASSERT_TRUE(items(10));
+    const auto requests = server.requests();
+    std::string minimum;
+    for (const auto& r : requests)
+        if (r.route == "checkPeopleOnline.asp")
+            for (const auto& [k, v] : r.form)
+                if (k == "peopleNumMin") minimum = v;
+    EXPECT_EQ(minimum, "0");
 }
 
 } // namespace

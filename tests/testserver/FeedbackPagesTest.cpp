@@ -61,6 +61,25 @@ TEST_F(FeedbackPagesTest, NoticesAndTheirFaults) {
     EXPECT_NE(post("notice.asp", "bigType=2").find("\"0009\""), std::string::npos);
     pages->setNoticeFault(testserver::FeedbackPages::Fault::NotJson);
     EXPECT_EQ(post("notice.asp", "bigType=2").rfind("<html>", 0), 0u);
+    pages->setNoticeFault(testserver::FeedbackPages::Fault::None);
+    pages->setNoLines(false);
+    pages->setNoSender(true);
+    const std::string lines = post("notice.asp", "bigType=2");
+    EXPECT_EQ(lines.find("serverName"), std::string::npos);
+    EXPECT_NE(lines.find("\"message\":\"Welcome to the lobby!\""), std::string::npos);
+}
+
+TEST_F(FeedbackPagesTest, ASilentPageHoldsItsRequestsUntilTheFaultIsLifted) {
+    pages->setFeedbackFault(testserver::FeedbackPages::Fault::Silent);
+    nettest::Completion held;
+    engine::HttpClient::getInstance()->sendImmediate(nettest::makeRequest(
+        engine::HttpRequest::Type::Post, server.pageBase() + "feedback.asp", "userCode=7&type=3", &held));
+    ASSERT_TRUE(pumpUntil([&] { return server.count("feedback.asp") == 1; }, 10));
+    pages->setFeedbackFault(testserver::FeedbackPages::Fault::None);
+    // A later request is answered while the held one still waits.
+    EXPECT_NE(post("feedback.asp", "userCode=7&type=3").find("feedMoney"), std::string::npos);
+    runFrames(2);
+    EXPECT_FALSE(held.called);
 }
 
 } // namespace
