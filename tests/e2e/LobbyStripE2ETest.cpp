@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "game/lobby/level_faces.h"
 #include "game/lobby/smallSlot.h"
 #include "game/social/UserInfo_Main.h"
+#include "game/lobby/singleLevel.h"
+#include "testserver/MapRankPages.h"
 #include "testserver/OnlinePages.h"
 #include "tests/e2e/TableE2ESupport.h"
 
@@ -37,6 +40,7 @@ protected:
         : TableE2E(device), failFirst_(failFirst), kind_(kind) {}
     void installMore() override {
         online = testserver::OnlinePages::install(server);
+        testserver::MapRankPages::install(server);  // the adventure map's progress
         if (failFirst_ > 0) {
             testserver::Fault fault = testserver::Fault::of(kind_);
             fault.times = failFirst_;
@@ -91,6 +95,26 @@ protected:
 TEST_F(LobbyStripRetryE2E, TwoFailedAttemptsAreRetriedAndTheFirstPageArrives) {
     ASSERT_TRUE(items(10));
     EXPECT_EQ(strip()->getPager().pages(), 1);
+}
+
+TEST_F(LobbyStripE2E, TheMapsStripAsksForTheSinglePlayerLevels) {
+    ASSERT_TRUE(items(10));
+    advance(1.0);
+    ASSERT_TRUE(engine::InputSimulator::tap("btn_adventure"));
+    level_faces* mapStrip = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        runFrames(1);
+        auto* map = dynamic_cast<singleLevel*>(lobby()->getRoomPanel()->getChildByTag(Customs_level::kTagSwap));
+        mapStrip = map ? findUnder<level_faces>(map) : nullptr;
+        return mapStrip && mapStrip->getList()->getItemCount() == 10;
+    }, 10));
+    EXPECT_EQ(mapStrip->getList()->getItems()[0]->getValueSlot().asString(), "300000");
+    std::vector<std::string> kinds;
+    for (const auto& r : server.requests())
+        if (r.route == "checkPeopleOnline.asp")
+            for (const auto& [k, v] : r.form)
+                if (k == "checkType") kinds.push_back(v);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"0", "1"}));
 }
 
 TEST_F(LobbyStripE2E, AReplyOfAnotherCodeIsStillApplied) {
