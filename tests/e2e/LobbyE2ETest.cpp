@@ -67,6 +67,14 @@ protected:
             },
             10.0);
     }
+    // The ticker in the lobby header's "pan_notice", or null.
+    ZQNotice* headerTicker() const {
+        engine::Node* holder = lobby() ? SlotFunction::seekNodeByName(lobby(), "pan_notice") : nullptr;
+        if (!holder) return nullptr;
+        for (engine::Node* c : holder->getChildren())
+            if (auto* t = dynamic_cast<ZQNotice*>(c)) return t;
+        return nullptr;
+    }
     std::string text(const char* name) const {
         auto* t = dynamic_cast<engine::Text*>(InputSimulator::find(name));
         return t ? t->getString() : "<none>";
@@ -191,11 +199,7 @@ TEST_F(LobbyE2E, OverridesReachTheLobbyThroughTheLoginPage) {
 
 TEST_F(LobbyE2E, TheHeaderTickerShowsTheServersNoticesThenItsHints) {
     ASSERT_TRUE(enterLobby());
-    engine::Node* holder = SlotFunction::seekNodeByName(lobby(), "pan_notice");
-    ASSERT_NE(holder, nullptr);
-    ZQNotice* ticker = nullptr;
-    for (engine::Node* c : holder->getChildren())
-        if (auto* t = dynamic_cast<ZQNotice*>(c)) ticker = t;
+    ZQNotice* ticker = headerTicker();
     ASSERT_NE(ticker, nullptr);
     EXPECT_EQ(ticker->getLocalZOrder(), 123);
     auto sender = [&]() -> std::string {
@@ -240,11 +244,7 @@ TEST_F(LobbyE2E, TheTickerAsksThreeTimesThenPausesTwentySecondsForEachKindOfFail
     feedbackPages->setNoLines(false);
     feedbackPages->setNoSender(true);
     advance(20.5);
-    engine::Node* holder = SlotFunction::seekNodeByName(lobby(), "pan_notice");
-    ASSERT_NE(holder, nullptr);
-    ZQNotice* ticker = nullptr;
-    for (engine::Node* c : holder->getChildren())
-        if (auto* t = dynamic_cast<ZQNotice*>(c)) ticker = t;
+    ZQNotice* ticker = headerTicker();
     ASSERT_NE(ticker, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return ticker->queued() == 2; }, 10));
     EXPECT_EQ(notices(), expected + 1);
