@@ -27,6 +27,7 @@
 #include "game/framework/ZQMData.h"
 #include "game/lobby/CustomsScene.h"
 #include "game/lobby/Customs_level.h"
+#include "game/ui/csDialog.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/Server.h"
 #include "tests/support/EngineTest.h"
@@ -280,11 +281,22 @@ TEST_F(LobbyE2E, FourStarsLeadThroughTheBookToTheReasonsWhoseSubmitIsKept) {
     runFrames(2);
     feedback_itemselect* form = find(static_cast<feedback_itemselect*>(nullptr));
     ASSERT_NE(form, nullptr);
-    form->submit(nullptr);
+    // The first reason shown starts ticked, so the submit is open at once.
+    auto* submit = dynamic_cast<engine::Widget*>(SlotFunction::seekNodeByName(form, "btn_submit"));
+    ASSERT_NE(submit, nullptr);
+    EXPECT_TRUE(submit->isEnabled());
+    engine::InputSimulator::tapAt(engine::InputSimulator::centreOf(submit));
     ASSERT_TRUE(pumpUntil([&] { return feedbackPages->submissions().size() == 1 && !form->getChildByTag(feedback_itemselect::kBusyTag); }));
     EXPECT_EQ(feedbackPages->submissions()[0].type, 1);
     EXPECT_EQ(feedbackPages->submissions()[0].userCode, ZQMData::getInstance()->userCode);
     EXPECT_EQ(ZQMData::getInstance()->money, 129000);
+    csDialog* thanks = nullptr;
+    for (engine::Node* c : form->getChildren())
+        if (auto* d = dynamic_cast<csDialog*>(c)) thanks = d;
+    ASSERT_NE(thanks, nullptr);
+    auto* said = dynamic_cast<engine::LabelWidget*>(SlotFunction::seekNodeByName(thanks, "txt_content"));
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->getString(), "Thank you for your feedback.");
     engine::RefPtr<engine::Node> keep(form);
     EXPECT_TRUE(engine::InputSimulator::tap("btn_ok"));
     runFrames(2);
