@@ -1,6 +1,8 @@
 // The tournaments against the local test server over real sockets: the lobby
-// popup's live list, room picture, prizes and claims; the table's sidebar
-// from the wall's poll to the result request and the stored result flag.
+// popup's live list, room picture, prizes and claims, its back key and its
+// replies of the wrong shape; the table's sidebar from the wall's poll to the
+// result request, the result dialogs and the clock handed to the host in the
+// background. Also the table's follow prompt and another player's jackpot banner.
 #include <string>
 
 #include <gtest/gtest.h>
