@@ -29,8 +29,10 @@ int number(const std::string& text) {
 
 std::shared_ptr<ActivityPages> ActivityPages::install(Server& server) {
     std::shared_ptr<ActivityPages> self(new ActivityPages(server));
-    server.setPageHandler("getLimitActRank.asp", [self](const Request& r) { return self->rank(r); });
+    server.setPageHandler("getLimitActRank.asp", [self](const Request& r) { return self->shaped(r); });
     server.setMessageHandler("TTReward", [self](SocketPeer& p, const rapidjson::Document&) { self->result(p); });
+    server.setMessageHandler("effects_FBfollow",
+                             [self](SocketPeer& p, const rapidjson::Document& f) { self->followAnswer(p, f); });
     return self;
 }
 
@@ -212,7 +214,86 @@ void ActivityPages::result(SocketPeer& peer) {
     w.EndObject();
     w.EndObject();
     if (over && t.won) seedPrizes(join.userCode);
-    peer.send(buf.GetString());
+    peer.send(shapedResult(buf.GetString()));
+}
+
+void ActivityPages::setShape(Shape shape) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shape_ = shape;
+}
+
+Reply ActivityPages::shaped(const Request& r) {
+    Shape shape;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shape = shape_;
+    }
+    Reply reply = rank(r);
+    if (shape == Shape::Normal || shape == Shape::NoScore) return reply;
+    if (shape == Shape::Array) {
+        reply.body = "[" + reply.body + "]";
+        return reply;
+    }
+    rapidjson::Document doc;
+    if (doc.Parse(reply.body.c_str(), reply.body.size()).HasParseError() || !doc.IsObject() || !doc.HasMember("param"))
+        return reply;
+    rapidjson::Value& param = doc["param"];
+    if (shape == Shape::ZeroLength && param.IsArray()) {
+        for (auto& row : param.GetArray())
+            if (row.IsObject() && row.HasMember("continueTime")) row["continueTime"].SetString("0");
+    } else if (shape == Shape::NoPrizes && param.IsObject() && param.HasMember("winList")) {
+        param["winList"].Clear();
+    }
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    doc.Accept(w);
+    reply.body = buf.GetString();
+    return reply;
+}
+
+std::string ActivityPages::shapedResult(const std::string& frame) const {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (shape_ != Shape::NoScore) return frame;
+    }
+    rapidjson::Document doc;
+    if (doc.Parse(frame.c_str(), frame.size()).HasParseError() || !doc.IsObject() || !doc.HasMember("param") ||
+        !doc["param"].IsObject())
+        return frame;
+    doc["param"].RemoveMember("score");
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    doc.Accept(w);
+    return buf.GetString();
+}
+
+void ActivityPages::offerFollow(const std::string& userCode) {
+    followOffered(userCode);
+    server_.sendToUser(userCode, R"({"WebType":"effects_FBfollow","code":"0001","msg":"","param":{}})");
+}
+
+void ActivityPages::followOffered(const std::string& userCode) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++prompts_[userCode];
+}
+
+void ActivityPages::followAnswer(SocketPeer& peer, const rapidjson::Document& frame) {
+    FollowAnswer a;
+    a.userCode = peer.join().userCode;
+    if (frame.IsObject() && frame.HasMember("prizeNumber") && frame["prizeNumber"].IsInt())
+        a.prizeNumber = frame["prizeNumber"].GetInt();
+    std::lock_guard<std::mutex> lock(mutex_);
+    int& open = prompts_[a.userCode];
+    if ((a.prizeNumber == 6 || a.prizeNumber == 7) && open > 0) {
+        --open;
+        a.accepted = true;
+    }
+    followAnswers_.push_back(a);
+}
+
+std::vector<ActivityPages::FollowAnswer> ActivityPages::followAnswers() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return followAnswers_;
 }
 
 } // namespace testserver

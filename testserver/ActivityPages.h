@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "testserver/MailPages.h"
 #include "testserver/Server.h"
@@ -37,6 +38,25 @@ public:
     // Whether the room of a level runs a tournament (the wall's "limitIsOpen").
     bool isOpen(const std::string& level) const;
 
+    // Replies of the wrong shape, beyond the server's own faults (codes,
+    // bodies, delays, silence): the page's body a bare JSON array, live rows
+    // with a "continueTime" of "0", an empty "winList", a "TTReward" result
+    // without "score".
+    enum class Shape { Normal, Array, ZeroLength, NoPrizes, NoScore };
+    void setShape(Shape shape);
+
+    // Follow prompts: each "effects_FBfollow" push offers one, and the player's
+    // answer ("prizeNumber" 6 later, 7 followed) is accepted once per prompt.
+    // Answers are recorded whatever they hold; none is answered.
+    struct FollowAnswer {
+        std::string userCode;
+        int prizeNumber = -1;  // -1: missing or not a number
+        bool accepted = false;
+    };
+    void offerFollow(const std::string& userCode);    // pushes the prompt
+    void followOffered(const std::string& userCode);  // a prompt that went out with a spin answer
+    std::vector<FollowAnswer> followAnswers() const;
+
 private:
     struct Tournament {
         int length = 3600, left = 1800;
@@ -45,6 +65,10 @@ private:
     explicit ActivityPages(Server& server) : server_(server) {}
     Reply rank(const Request& r);
     void result(SocketPeer& peer);
+    // The page's and the result's answers as the shape set makes them.
+    Reply shaped(const Request& r);
+    std::string shapedResult(const std::string& frame) const;
+    void followAnswer(SocketPeer& peer, const rapidjson::Document& frame);
     // The mail pages, after giving a first-seen player the two prize records.
     std::shared_ptr<MailPages> seedPrizes(const std::string& user);
 
@@ -53,6 +77,9 @@ private:
     mutable std::mutex mutex_;
     std::map<int, Tournament> tournaments_;
     std::set<std::string> seeded_;
+    Shape shape_ = Shape::Normal;
+    std::map<std::string, int> prompts_;  // offered and not yet answered, by player
+    std::vector<FollowAnswer> followAnswers_;
 };
 
 } // namespace testserver

@@ -74,6 +74,10 @@ void installTablePages(Server& server, GamePages& pages) {
         auto a = activity.lock();
         return a && a->isOpen(level);
     });
+    if (pages.spins)
+        pages.spins->setFollowOffer([activity](const std::string& user) {
+            if (auto a = activity.lock()) a->followOffered(user);
+        });
 }
 
 } // namespace testserver

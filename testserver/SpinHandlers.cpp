@@ -349,6 +349,11 @@ void SpinHandlers::setShareable(Shareable shareable) {
     shareable_ = std::move(shareable);
 }
 
+void SpinHandlers::setFollowOffer(FollowOffer offer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    followOffer_ = std::move(offer);
+}
+
 void SpinHandlers::setSpinObserver(SpinObserver observer) {
     std::lock_guard<std::mutex> lock(mutex_);
     observer_ = std::move(observer);
@@ -485,7 +490,12 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
     const auto propInUse = propInUse_;
     const auto guessStake = guessStake_;
     const auto shareable = shareable_;
+    const auto followOffer = followOffer_;
     lock.unlock();
+    if (result.followReward) {
+        peer.send(R"({"WebType":"effects_FBfollow","code":"0001","msg":"","param":{}})");
+        if (followOffer) followOffer(join.userCode);
+    }
     if (guessStake) guessStake(join.userCode, 0);
     const int prop = propInUse ? propInUse(join.userCode) : -1;
 

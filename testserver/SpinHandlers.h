@@ -92,6 +92,8 @@ public:
         std::string extraParam;
         // More numbers in the answer's "param" ("isShareFreeSpin" 1 makes the run shareable).
         std::vector<std::pair<std::string, long long>> extra;
+        // The follow reward: an "effects_FBfollow" push goes out just before the answer.
+        bool followReward = false;
     };
     // Told (user code, level, bet, lines, spins) when an answer awards a wheel bonus.
     using BonusAward = std::function<void(const std::string&, const std::string&, long long, long long, int)>;
@@ -154,6 +156,9 @@ public:
     // Told when an answer carried "isShareFreeSpin" 1.
     using Shareable = std::function<void(const std::string& userCode)>;
     void setShareable(Shareable shareable);
+    // Told when a spin's follow reward pushed the prompt.
+    using FollowOffer = std::function<void(const std::string& userCode)>;
+    void setFollowOffer(FollowOffer offer);
 
 private:
     int propOf(const std::string& userCode) const;
@@ -204,6 +209,7 @@ private:
     std::map<std::string, int> granted_;
     GuessStake guessStake_;
     Shareable shareable_;
+    FollowOffer followOffer_;
 };
 
 void installSpinHandlers(Server& server);

@@ -36,12 +36,11 @@ class LoadingBar;
 // animation, leaving the level and rejoining after a lost socket.
 //
 // Open seams (each filled by the class named; nothing stands in):
-//   SlotScreens  act_bannerTips (the wall's win banner) gives null, logged once
 //   Level_vip_act     the VIP activity panel
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
-// wall of the other players (SlotSeats.cpp), the bonus wheel (Fruit at
+// wall of the other players with its jackpot banner (act_bannerTips; SlotSeats.cpp), the bonus wheel (Fruit at
 // kBonusGameZ, SlotBonus.cpp) and the themes' own bonus games (JugGame,
 // BonusGame, Bonus_select_hero at kBonusGameZ, LanternGame at z 5), the win
 // and feature effects of the queue steps and the mega-win announcement

@@ -13,6 +13,7 @@
 #include "game/lobby/leftRank.h"
 #include "game/slot/Slot.h"
 #include "game/lobby/Act_Winner.h"
+#include "game/lobby/act_bannerTips.h"
 #include "game/slot/bonus/BonusGame.h"
 #include "game/slot/bonus/Bonus_select_hero.h"
 #include "game/slot/bonus/Fruit.h"
@@ -132,6 +133,8 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
         auto n = [&args](size_t i) { return i < args.numbers.size() ? args.numbers[i] : 0; };
         return ::Act_Winner_Lose::create(n(0), n(1));
     }
+    case Screen::act_bannerTips:  // texts: name, head code, level name; number = win
+        return ::act_bannerTips::create(text(args, 0), text(args, 1), args.number, text(args, 2));
     case Screen::getFreeSpin:  // texts: head code, name
         return ::getFreeSpin::create(args.texts.size() > 0 ? args.texts[0] : "", args.texts.size() > 1 ? args.texts[1] : "");
     case Screen::BonusGame:

@@ -108,7 +108,7 @@ public:
     std::vector<int> singlePoints;
     int pendingChips = 0, pendingVip = 0;
     std::vector<int> bigCards;
-    bool followReward = false;  // set by the own seat's follow reward (not built yet)
+    bool followReward = false;  // set by the follow push (Slot::ShowAttention)
 
     // --- accounting of the open request ---
     bool outstanding = false;

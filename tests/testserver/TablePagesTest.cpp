@@ -171,4 +171,46 @@ TEST_F(TablePages, TheGiftShopPageIsSignedAndAnswersInStrings) {
                  "0002");
 }
 
+// Follow answers are kept, and taken once per prompt: a spin's follow reward
+// pushes its prompt ahead of the answer, the push on command one more.
+TEST_F(TablePages, FollowAnswersAreTakenOncePerPrompt) {
+    SocketLog log;
+    engine::WebSocket* ws = join(log, "100321");
+    auto answers = [this] { return pages.activity->followAnswers(); };
+    ws->send(R"({"WebType":"effects_FBfollow","prizeNumber":6})");  // no prompt yet
+    ASSERT_TRUE(pumpUntil([&] { return answers().size() == 1; }, 5));
+
+    testserver::SpinHandlers::Result spin(testserver::SpinHandlers::Result::Kind::Loss);
+    spin.followReward = true;
+    pages.spins->push(spin);
+    ws->send(R"({"WebType":"gameStart","lineNum":25,"betNum":100})");
+    ASSERT_TRUE(pumpUntil([&] { return count(log, "gameEnd") == 1; }, 5));
+    ASSERT_EQ(count(log, "effects_FBfollow"), 1u);
+    size_t prompt = 0, end = 0;
+    for (size_t i = 0; i < log.messages.size(); ++i) {
+        if (log.messages[i].find("effects_FBfollow") != std::string::npos) prompt = i;
+        if (log.messages[i].find("gameEnd") != std::string::npos) end = i;
+    }
+    EXPECT_LT(prompt, end);
+    pages.activity->offerFollow("100321");
+    ASSERT_TRUE(pumpUntil([&] { return count(log, "effects_FBfollow") == 2; }, 5));
+
+    for (const char* frame : {R"({"WebType":"effects_FBfollow","prizeNumber":7})",
+                              R"({"WebType":"effects_FBfollow","prizeNumber":"6"})",
+                              R"({"WebType":"effects_FBfollow","prizeNumber":5})",
+                              R"({"WebType":"effects_FBfollow","prizeNumber":6})",
+                              R"({"WebType":"effects_FBfollow","prizeNumber":7})"})
+        ws->send(frame);
+    ASSERT_TRUE(pumpUntil([&] { return answers().size() == 6; }, 5));
+    const auto a = answers();
+    const std::pair<int, bool> expected[] = {{6, false}, {7, true}, {-1, false}, {5, false}, {6, true}, {7, false}};
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a[i].userCode, "100321");
+        EXPECT_EQ(a[i].prizeNumber, expected[i].first);
+        EXPECT_EQ(a[i].accepted, expected[i].second);
+    }
+    EXPECT_EQ(count(log, "effects_FBfollow"), 2u);  // answers get no reply
+}
+
 } // namespace
