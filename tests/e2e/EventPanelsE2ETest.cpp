@@ -27,13 +27,7 @@ class EventPanelsE2ETest : public TableE2E {
 protected:
     EventPanelsE2ETest() : TableE2E("event-panels-e2e") {}
     void installMore() override {
-        pages.accounts = accounts;
-        pages.room = room;
-        pages.lobby = testserver::LobbyPages::install(server);
-        pages.lobby->shareAccounts(accounts);
-        pages.logo = testserver::LogoPages::install(server);
-        pages.spins = testserver::SpinHandlers::install(server);
-        testserver::installTablePages(server, pages);
+        installTableWorld(pages);
     }
     CustomsScene* lobby() const { return dynamic_cast<CustomsScene*>(root->getCurrentScreen()); }
     static std::string text(engine::Node* n, const std::string& name) {
@@ -128,6 +122,9 @@ TEST_F(EventPanelsE2ETest, TheCarouselOpensTheShopOrTheRoomOfItsPage) {
     EXPECT_FALSE(dotOn(0));
     view->scrollToPage(0, 0);
     EXPECT_TRUE(dotOn(0));
+    // Pages shrink with their distance from the middle of the view (page 0 is 17.5 off it).
+    EXPECT_FLOAT_EQ(view->getPageAtIndex(0)->getScale(), 1.0f - 0.2f * 17.5f / 755.0f);
+    EXPECT_LT(view->getPageAtIndex(1)->getScale(), view->getPageAtIndex(0)->getScale());
 
     // Moved 40 pixels: still inside the square, a tap on the first page opens the shop.
     InputSimulator::drag({400, 300}, {440, 300}, 4);

@@ -17,23 +17,16 @@
 #include "game/ui/MLabel.h"
 #include "game/ui/RQPageView.h"
 #include "game/ui/ScrollMenu.h"
-#include "tests/support/EngineTest.h"
+#include "tests/game/ui/UiTestSupport.h"
 
 namespace {
 
 using engine::InputSimulator;
 using engine::Vec2;
 
-class BareSceneTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene = engine::Scene::create();
-        engine::Director::getInstance()->runWithScene(scene);
-        runFrames(1);
-    }
-    engine::Scene* scene = nullptr;
-};
+using uitest::BareSceneTest;
+
+class SmallWidgetsTest : public BareSceneTest {};
 
 // Pages of 200 x 150 in a view of one page.
 struct Pages : RQPageViewDelegate {
@@ -210,7 +203,7 @@ TEST_F(ScrollMenuTest, ATouchBeginningOutsideTheTouchRectIsLeftToOthers) {
     EXPECT_EQ(behind, 1);
 }
 
-TEST_F(BareSceneTest, MLabelSetsTheTextOfEachKind) {
+TEST_F(SmallWidgetsTest, MLabelSetsTheTextOfEachKind) {
     struct Row {
         MLabelType kind;
         const char* font;
@@ -236,7 +229,7 @@ TEST_F(BareSceneTest, MLabelSetsTheTextOfEachKind) {
     EXPECT_EQ(MLabel::shortText(1000000000), "1B");
 }
 
-TEST_F(BareSceneTest, TheRouletteTurnsTwoRoundsThenRestsASecond) {
+TEST_F(SmallWidgetsTest, TheRouletteTurnsTwoRoundsThenRestsASecond) {
     Effect_Clip_Roulette* icon = Effect_Clip_Roulette::create();
     ASSERT_NE(icon, nullptr);
     scene->addChild(icon);
