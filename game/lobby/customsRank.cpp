@@ -39,8 +39,8 @@ void iconLeftOf(engine::Node* icon, engine::Node* label) {
     const engine::Vec2 a = label->getAnchorPoint();
     const float left = label->getPositionX() - a.x * ls.width * label->getScaleX();
     const float middle = label->getPositionY() + (0.5f - a.y) * ls.height * label->getScaleY();
-    const float half = icon->getContentSize().width * icon->getScaleX() * icon->getAnchorPoint().x;
-    icon->setPosition(left - icon->getContentSize().width * icon->getScaleX() + half, middle);
+    const float width = icon->getContentSize().width * icon->getScaleX();
+    icon->setPosition(left - width * (1.0f - icon->getAnchorPoint().x), middle);
 }
 
 // One row's fields: the place, the name, the score and the reward with its icon.
