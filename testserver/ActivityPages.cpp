@@ -19,6 +19,29 @@ bool signedLast(const Server& server, const Request& r) {
     return !r.form.empty() && r.form.back().key == "md5" && PanelPages::signedBy(server, r);
 }
 
+// A room's reward table with its places, as both the sidebar and the room's
+// ranking read it: the player's own place and six places, all strings.
+void roomRanking(Writer& w) {
+    w.StartObject();
+    str(w, "myRankCode", "7");
+    str(w, "myScore", "42000");
+    str(w, "myReward", "20000");
+    w.Key("limitRank");
+    w.StartArray();
+    const char* names[] = {"Bob", "Ann", "Cid", "Dee", "Eve", "Fay"};
+    const long long rewards[] = {1000000, 500000, 250000, 100000, 50000, 20000};
+    for (int i = 0; i < 6; ++i) {
+        w.StartObject();
+        str(w, "rankCode", std::to_string(i + 1));
+        str(w, "userName", names[i]);
+        str(w, "score", std::to_string(98000 - 9000 * i));
+        str(w, "Reward", std::to_string(rewards[i]));
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
 int number(const std::string& text) {
     if (text.empty() || text.size() > 9) return -1;
     for (char c : text)
@@ -154,17 +177,7 @@ Reply ActivityPages::rank(const Request& r) {
             w.EndObject();
         }
     } else if (kind == 3) {
-        w.StartObject();
-        w.Key("limitRank");
-        w.StartArray();
-        const long long rewards[] = {1000000, 500000, 250000, 100000, 50000, 20000};
-        for (long long reward : rewards) {
-            w.StartObject();
-            str(w, "Reward", std::to_string(reward));
-            w.EndObject();
-        }
-        w.EndArray();
-        w.EndObject();
+        roomRanking(w);
     } else {
         return Reply::envelope("0002", "unknown kind");
     }

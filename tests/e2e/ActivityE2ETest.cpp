@@ -41,13 +41,7 @@ class ActivityE2ETest : public TableE2E {
 protected:
     ActivityE2ETest() : TableE2E("activity-e2e") {}
     void installMore() override {
-        pages.accounts = accounts;
-        pages.room = room;
-        pages.lobby = testserver::LobbyPages::install(server);
-        pages.lobby->shareAccounts(accounts);
-        pages.logo = testserver::LogoPages::install(server);
-        pages.spins = testserver::SpinHandlers::install(server);
-        testserver::installTablePages(server, pages);
+        installTableWorld(pages);
         pages.mail = testserver::MailPages::install(server);
         activity = pages.activity;
         activity->setMail(pages.mail);

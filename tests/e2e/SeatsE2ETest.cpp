@@ -84,13 +84,7 @@ class SeatsE2E : public TableE2E {
 protected:
     SeatsE2E() : TableE2E("e2e-seats-a") {}
     void installMore() override {
-        pages.accounts = accounts;
-        pages.room = room;
-        pages.lobby = testserver::LobbyPages::install(server);
-        pages.lobby->shareAccounts(accounts);
-        pages.logo = testserver::LogoPages::install(server);
-        pages.spins = testserver::SpinHandlers::install(server);
-        testserver::installTablePages(server, pages);
+        installTableWorld(pages);
     }
     std::string text(SlotUserPel* s, const char* name) const {
         auto* t = dynamic_cast<engine::Text*>(SlotFunction::seekNodeByName(s->getTarget(), name));

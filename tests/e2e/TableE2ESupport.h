@@ -10,6 +10,7 @@
 #include "game/slot/SlotScene.h"
 #include "testserver/AccountPages.h"
 #include "testserver/AdPages.h"
+#include "testserver/GamePages.h"
 #include "testserver/Server.h"
 #include "testserver/SlotRoom.h"
 #include "tests/support/EngineTest.h"
@@ -53,6 +54,16 @@ protected:
     }
     // Further pages or messages a suite needs, installed before the login.
     virtual void installMore() {}
+    // For installMore: the lobby's pages on the fixture's accounts and room, with the table's pages.
+    void installTableWorld(testserver::GamePages& pages) {
+        pages.accounts = accounts;
+        pages.room = room;
+        pages.lobby = testserver::LobbyPages::install(server);
+        pages.lobby->shareAccounts(accounts);
+        pages.logo = testserver::LogoPages::install(server);
+        pages.spins = testserver::SpinHandlers::install(server);
+        testserver::installTablePages(server, pages);
+    }
 
     bool adsGone() const {
         engine::Node* lobby = root->getCurrentScreen();

@@ -9,25 +9,21 @@
 #include "engine/widgets/Widget.h"
 #include "game/framework/SlotFunction.h"
 #include "game/ui/DropLayer.h"
-#include "tests/support/EngineTest.h"
+#include "tests/game/ui/UiTestSupport.h"
 
 namespace {
 
 using engine::InputSimulator;
 
-class DropLayerTest : public EngineTest {
+class DropLayerTest : public uitest::BareSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        scene = engine::Scene::create();
-        engine::Director::getInstance()->runWithScene(scene);
-        runFrames(1);
+        BareSceneTest::SetUp();
         drop = DropLayer::create();
         ASSERT_NE(drop, nullptr);
         drop->setCloseCallback([this] { ++closed; });
         scene->addChild(drop);
     }
-    engine::Scene* scene = nullptr;
     DropLayer* drop = nullptr;
     int closed = 0;
 };

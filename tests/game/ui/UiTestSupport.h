@@ -37,6 +37,18 @@ inline engine::Widget* makeButton(const std::string& name, const engine::Vec2& l
     return w;
 }
 
+// A bare scene running, for widgets that need no root scene.
+class BareSceneTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene);
+        runFrames(1);
+    }
+    engine::Scene* scene = nullptr;
+};
+
 // The root scene running, as in the game.
 class UiTest : public EngineTest {
 protected:
