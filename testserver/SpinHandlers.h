@@ -155,7 +155,15 @@ public:
     using Shareable = std::function<void(const std::string& userCode)>;
     void setShareable(Shareable shareable);
 
+    // Further numbers of each "gameCalculation" answer to a player at a level
+    // (the points activity's "activityIntegra" and "activityEndTime").
+    using CascadeKeys = std::function<std::vector<std::pair<std::string, long long>>(const std::string& userCode,
+                                                                                     const std::string& level)>;
+    void setCascadeKeys(CascadeKeys keys);
+
 private:
+    std::vector<std::pair<std::string, long long>> cascadeKeysFor(const std::string& userCode,
+                                                                  const std::string& level) const;
     int propOf(const std::string& userCode) const;
     void tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win);
     struct Chain {
@@ -204,6 +212,7 @@ private:
     std::map<std::string, int> granted_;
     GuessStake guessStake_;
     Shareable shareable_;
+    CascadeKeys cascadeKeys_;
 };
 
 void installSpinHandlers(Server& server);
