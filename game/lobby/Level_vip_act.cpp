@@ -12,18 +12,12 @@
 #include "engine/widgets/Widget.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQNotification.h"
-#include "game/framework/ZQSound.h"
 #include "game/framework/net/wsController.h"
 #include "game/lobby/VipActRules.h"
 #include "game/slot/Slot.h"
 #include "game/social/SocialNodes.h"
 
 namespace {
-
-void clickSound() {
-    ZQSound::getInstance()->stopEffic(effic_Button);
-    ZQSound::getInstance()->playrEffic(effic_Button);
-}
 
 VipActRules::Span spanOf(const engine::Node* n) {
     return {n->getPositionX(), n->getContentSize().width, n->getAnchorPoint().x, n->getScaleX()};
@@ -165,26 +159,22 @@ void Level_vip_act::selectVip() {
 
 void Level_vip_act::openPanel(engine::Ref*) {
     if (!idle_) return;
-    clickSound();
     animate(0, 30, true, &Level_vip_act::selectVip);
 }
 
 void Level_vip_act::closePanel(engine::Ref*) {
     if (!idle_) return;
-    clickSound();
     animate(30, 60, true, nullptr);
 }
 
 void Level_vip_act::ToVip(engine::Ref*) {
     if (!idle_) return;
-    clickSound();
     animate(65, 100, false, nullptr);
     selectVip();
 }
 
 void Level_vip_act::ToNormal(engine::Ref*) {
     if (!idle_) return;
-    clickSound();
     animate(105, 140, false, nullptr);
     setBtnType(normalTab_, true);
     setBtnType(vipTab_, false);
@@ -200,13 +190,11 @@ void Level_vip_act::setBtnType(engine::Widget* tab, bool selected) {
 }
 
 void Level_vip_act::showHelp(engine::Ref*) {
-    clickSound();
     engine::Node* help = engine::LayoutLoader::loadNode(kHelpLayout);
     if (!help || !slot_) return;
     if (engine::Widget* close = SocialNodes::pressable(help, "btn_close"))
         close->addClickEventListener([help](engine::Ref*) {
-            clickSound();
-            help->removeFromParent();
+                    help->removeFromParent();
         });
     slot_->addDialog(help, kHelpKind);
 }
