@@ -14,6 +14,7 @@ Usage: make_vip_act_layouts.py [assets folder]
 import os
 import sys
 
+from make_activity_layouts import button, image, text
 from make_slot_layouts import write
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -22,27 +23,8 @@ CLOSED, OPEN = [760, 290], [80, 290]
 SELECTED = [255, 189, 27]
 
 
-def text(name, pos, value, size=24, **extra):
-    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size}
-    node.update(extra)
-    return node
-
-
-def image(name, pos, picture, **extra):
-    node = {"type": "image", "name": name, "position": pos, "texture": picture}
-    node.update(extra)
-    return node
-
-
-def button(name, pos, picture, children=(), **extra):
-    node = {"type": "button", "name": name, "position": pos, "normal": picture, "touchEnabled": True,
-            "children": list(children)}
-    node.update(extra)
-    return node
-
-
 def tab(name, pos, label, caption, selected):
-    return button(name, pos, "Level_Vip_act/tab.png", [
+    return button(name, pos, "Level_Vip_act/tab.png", children=[
         image("vip_act_up", [80, 30], "Level_Vip_act/tab_up.png", visible=selected),
         text(label, [80, 30], caption, 24, color=SELECTED if selected else [255, 255, 255])],
         enabled=not selected)
