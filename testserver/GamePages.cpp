@@ -58,6 +58,24 @@ GamePages installGamePages(Server& server) {
     return pages;
 }
 
+namespace {
+// The points activity's rooms answer "isOpenFbActivity", and their cascade answers carry the points.
+void installFbActivity(Server& server, GamePages& pages) {
+    pages.fbActivity = FbActivityHandlers::install(server);
+    std::weak_ptr<FbActivityHandlers> fb = pages.fbActivity;
+    if (pages.room)
+        pages.room->setFbActivity([fb](const std::string& level) {
+            auto f = fb.lock();
+            return f && f->isOpen(level);
+        });
+    if (pages.spins)
+        pages.spins->setCascadeKeys([fb](const std::string& user, const std::string& level) {
+            auto f = fb.lock();
+            return f ? f->cascadeKeys(user, level) : std::vector<std::pair<std::string, long long>>{};
+        });
+}
+} // namespace
+
 void installTablePages(Server& server, GamePages& pages) {
     std::weak_ptr<SlotRoom> room = pages.room;
     if (pages.spins)
@@ -78,6 +96,7 @@ void installTablePages(Server& server, GamePages& pages) {
         pages.spins->setFollowOffer([activity](const std::string& user) {
             if (auto a = activity.lock()) a->followOffered(user);
         });
+    installFbActivity(server, pages);
 }
 
 } // namespace testserver

@@ -6,6 +6,7 @@
 #include "testserver/BonusPages.h"
 #include "testserver/EconomyPages.h"
 #include "testserver/FeedbackPages.h"
+#include "testserver/FbActivityHandlers.h"
 #include "testserver/ChancePages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
@@ -44,11 +45,12 @@ struct GamePages {
     std::shared_ptr<ChancePages> chances; // the double-up, the scratch lottery, shared free spins
     std::shared_ptr<ActivityPages> activity;  // the tournaments: their page and "TTReward"
     std::shared_ptr<FeedbackPages> feedback;  // the rating and feedback popups, the lobby ticker
+    std::shared_ptr<FbActivityHandlers> fbActivity;  // the points activity: "CheckFbActivity", its rooms and points
 };
 
 // The table's messages and pages on a server that has the room and the spins:
 // spins reach the others at the table, the wall's messages and page answer,
-// and the tournaments' page and result message.
+// the tournaments' page and result message, and the points activity.
 void installTablePages(Server& server, GamePages& pages);
 
 GamePages installGamePages(Server& server);

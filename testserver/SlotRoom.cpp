@@ -54,6 +54,11 @@ void SlotRoom::setPropOn(std::function<bool(const std::string&)> on) {
     propOn_ = std::move(on);
 }
 
+void SlotRoom::setFbActivity(std::function<bool(const std::string&)> open) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fbActivity_ = std::move(open);
+}
+
 int SlotRoom::answered() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return answered_;
@@ -308,11 +313,13 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
     const bool single = join.kind == "1";
     std::vector<int> gold;
     std::function<bool(const std::string&)> propOn;
+    std::function<bool(const std::string&)> fbActivity;
     std::shared_ptr<CardProgress> cards;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         gold = goldCards_;
         propOn = propOn_;
+        fbActivity = fbActivity_;
         cards = cards_;
     }
     rapidjson::StringBuffer buf;
@@ -399,6 +406,10 @@ std::string SlotRoom::answerFor(const JoinInfo& join, const Join& how, long long
         w.EndArray();
         w.Key("isHaveProp");
         w.Int(propOn && propOn(join.userCode) ? 1 : 0);
+        if (fbActivity && fbActivity(join.level)) {
+            w.Key("isOpenFbActivity");
+            w.Int(1);
+        }
         // The themes' own values: the "dragon" lantern meter (level 5), the "egypt" map (level 6).
         if (!single && level == 5) {
             w.Key("loongjackpotNum");

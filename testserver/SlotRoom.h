@@ -56,6 +56,8 @@ public:
     int answered() const;
     // Whether the player has a prop on: the room state's "isHaveProp" (default: none).
     void setPropOn(std::function<bool(const std::string& userCode)> on);
+    // Whether a level's room runs the points activity: its room state's "isOpenFbActivity" (default: none).
+    void setFbActivity(std::function<bool(const std::string& level)> open);
     // Per-account card stages and treasure maps; without it every join reports the starting state.
     void setCardProgress(std::shared_ptr<CardProgress> progress);
 
@@ -121,6 +123,7 @@ private:
     std::deque<Join> faults_;
     std::vector<int> goldCards_{5};
     std::function<bool(const std::string&)> propOn_;
+    std::function<bool(const std::string&)> fbActivity_;
     std::shared_ptr<CardProgress> cards_;
     int answered_ = 0;
     std::deque<Table> tables_;

@@ -218,7 +218,7 @@ constexpr int kExperienceGain = 10;
 // One answer of a chain: this grid and its win, and the symbols its animation brings.
 
 std::string cascadeFrame(const Outcome& o, const CascadeStep& step, long long totalMoney, const std::string& level,
-                         bool single, int prop) {
+                         bool single, int prop, const std::vector<std::pair<std::string, long long>>& extra) {
     rapidjson::StringBuffer b;
     Writer w(b);
     w.StartObject();
@@ -240,6 +240,10 @@ std::string cascadeFrame(const Outcome& o, const CascadeStep& step, long long to
         w.EndObject();
     }
     w.EndArray();
+    for (const auto& [key, value] : extra) {
+        w.Key(key.c_str());
+        w.Int64(value);
+    }
     w.EndObject();
     return envelope(single ? "gameCalculationSingle" : "gameCalculation", "", b.GetString(), false);
 }
@@ -352,6 +356,21 @@ void SpinHandlers::setShareable(Shareable shareable) {
 void SpinHandlers::setFollowOffer(FollowOffer offer) {
     std::lock_guard<std::mutex> lock(mutex_);
     followOffer_ = std::move(offer);
+}
+
+void SpinHandlers::setCascadeKeys(CascadeKeys keys) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cascadeKeys_ = std::move(keys);
+}
+
+std::vector<std::pair<std::string, long long>> SpinHandlers::cascadeKeysFor(const std::string& userCode,
+                                                                             const std::string& level) const {
+    CascadeKeys keys;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keys = cascadeKeys_;
+    }
+    return keys ? keys(userCode, level) : std::vector<std::pair<std::string, long long>>{};
 }
 
 void SpinHandlers::setSpinObserver(SpinObserver observer) {
@@ -554,7 +573,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
             std::lock_guard<std::mutex> g(mutex_);
             chains_[peer.id()] = chain;
         }
-        peer.send(cascadeFrame(o, step, balance, join.level, single, prop));
+        peer.send(cascadeFrame(o, step, balance, join.level, single, prop, cascadeKeysFor(join.userCode, join.level)));
         return;
     }
 
@@ -805,7 +824,8 @@ void SpinHandlers::onCascade(SocketPeer& peer, const rapidjson::Document& frame)
             --c.stepsLeft;
             c.grid = step.after;
         }
-        peer.send(cascadeFrame(o, step, chain.afterBet, join.level, chain.single, propOf(join.userCode)));
+        peer.send(cascadeFrame(o, step, chain.afterBet, join.level, chain.single, propOf(join.userCode),
+                               cascadeKeysFor(join.userCode, join.level)));
         return;
     }
     {

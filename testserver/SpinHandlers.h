@@ -160,7 +160,15 @@ public:
     using FollowOffer = std::function<void(const std::string& userCode)>;
     void setFollowOffer(FollowOffer offer);
 
+    // Further numbers of each "gameCalculation" answer to a player at a level
+    // (the points activity's "activityIntegra" and "activityEndTime").
+    using CascadeKeys = std::function<std::vector<std::pair<std::string, long long>>(const std::string& userCode,
+                                                                                     const std::string& level)>;
+    void setCascadeKeys(CascadeKeys keys);
+
 private:
+    std::vector<std::pair<std::string, long long>> cascadeKeysFor(const std::string& userCode,
+                                                                  const std::string& level) const;
     int propOf(const std::string& userCode) const;
     void tellObserver(const std::string& userCode, long long balance, int texiaoType, long long win);
     struct Chain {
@@ -210,6 +218,7 @@ private:
     GuessStake guessStake_;
     Shareable shareable_;
     FollowOffer followOffer_;
+    CascadeKeys cascadeKeys_;
 };
 
 void installSpinHandlers(Server& server);

@@ -198,7 +198,11 @@ void Slot::onHttpRequestInitialize(const rapidjson::Value& reply) {
     jackpotPool_ = room_.pujaskNum;
     spin_.freeCount = room_.freeCount;
     propVisible_ = room_.isHaveProp == 1;
-    // "isOpenFbActivity": Level_vip_act at z 1 arrives with the VIP activity panel.
+    if (room_.isOpenFbActivity == 1) {
+        SlotScreens::Args panel;
+        panel.host = this;
+        if (engine::Node* vip = SlotScreens::create(SlotScreens::Screen::Level_vip_act, panel)) addChild(vip, kVipActZ);
+    }
 
     if (!room_.playable()) {
         refuseRoom();

@@ -36,7 +36,7 @@ class LoadingBar;
 // animation, leaving the level and rejoining after a lost socket.
 //
 // Open seams (each filled by the class named; nothing stands in):
-//   Level_vip_act     the VIP activity panel
+//   none
 // Built: the win counter (ZQAnimation at kWinCounterZ), the payline layer
 // (DrawLines on "Image_slot_bg"), the win-line display, the line preview
 // (ZQLine at tag 24), the props list (PropLayer at z 7), the own seat and the
@@ -62,7 +62,8 @@ class LoadingBar;
 // out-of-chips offer: Moneyless at tags 178 and 177, all at z 8; SlotSpin.cpp),
 // the cascades (showEndAni), the lantern meter, the sticky wilds, the "GWTW"
 // free-spin background, the blue fire, the win particles, the cannons and the
-// "christmas" lights (on the layout's "pel_light"; SlotTheme.cpp).
+// "christmas" lights (on the layout's "pel_light"; SlotTheme.cpp), the points
+// activity's panel (Level_vip_act at kVipActZ, with "isOpenFbActivity" 1).
 // Observers now: "N_TOCUSTOMS", "N_FREEROLLENABLE", "N_SLOTFINISHCALLBACK",
 // "N_SHOWCARDWINARRAY", "N_TOFURIT", the seat's "N_SETMONEY", "N_SETNAME",
 // "N_SETCHIP", "NSETHEAD", "N_Experience", "N_LAISEE", "N_SLOTSHOWSELFDETAIL",
@@ -280,6 +281,7 @@ public:
     static constexpr int kQueuePopupTag = 135;
     static constexpr int kWallZ = 2;
     static constexpr int kLeftRankZ = 3;
+    static constexpr int kVipActZ = 1;  // the points activity's panel, with "isOpenFbActivity" 1
     // Kind 1 at z 7, tag 186, one at a time; 2 at z 9; 3 at z 8, tag 135.
     void addDialog(engine::Node* dialog, int kind);
     // Whether a popup was added.

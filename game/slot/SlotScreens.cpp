@@ -10,6 +10,7 @@
 #include "game/economy/DailyTaskLayer.h"
 #include "game/economy/DailyTaskTips.h"
 #include "game/framework/net/ReplyRead.h"
+#include "game/lobby/Level_vip_act.h"
 #include "game/lobby/leftRank.h"
 #include "game/slot/Slot.h"
 #include "game/lobby/Act_Winner.h"
@@ -81,6 +82,7 @@ const char* SlotScreens::className(Screen screen) {
     case Screen::cardMap: return "cardMap";
     case Screen::Act_Winner: return "Act_Winner";
     case Screen::Act_Winner_Lose: return "Act_Winner_Lose";
+    case Screen::Level_vip_act: return "Level_vip_act";
     }
     return "?";
 }
@@ -172,6 +174,7 @@ engine::Node* SlotScreens::create(Screen screen, const Args& args) {
     case Screen::LaiseeSend: return ::LaiseeSend::create(text(args, 0), text(args, 1), text(args, 2));
     case Screen::InviteFriends: return engine::createAutoreleased<::InviteFriends>();
     case Screen::leftRank: return ::leftRank::create(dynamic_cast<Slot*>(args.host));
+    case Screen::Level_vip_act: return ::Level_vip_act::create(dynamic_cast<Slot*>(args.host));
     case Screen::ChatPanel: {
         if (args.width <= 0 || args.height <= 0) return nullptr;
         ::ChatPanel* chat = ::ChatPanel::create({args.width, args.height});

@@ -42,6 +42,7 @@ public:
                             // button (0), full (1/0), money
         Act_Winner,         // numbers: place, prize, bonus prize (-1: none), prize record id
         Act_Winner_Lose,    // numbers: place, amount
+        Level_vip_act,      // the points activity's panel; host = the table
     };
 
     struct Args {
