@@ -67,6 +67,8 @@ public:
                           // (credited), "sWVipNum" 5, "singleCardId" of the stage, owned from then on
             MapPiece,     // "puzzlePoint" 7 and "puzzleSum" one higher; a full map credits
                           // "puzzleMoney" and a fresh map follows (fault: "puzzleSum" 9)
+            LevelDone,    // a CardStage answer that also completes the Single level: "isCantoNext" 1,
+                          // and the level-done observer opens the next level for the account
         };
         Result() = default;
         Result(Kind k, std::string c = "", bool total = false, int n = 3)
@@ -154,6 +156,9 @@ public:
     // Told when an answer carried "isShareFreeSpin" 1.
     using Shareable = std::function<void(const std::string& userCode)>;
     void setShareable(Shareable shareable);
+    // Told (user code, level number) when a LevelDone answer completed a Single level.
+    using LevelDoneObserver = std::function<void(const std::string& userCode, int level)>;
+    void setLevelDone(LevelDoneObserver observer);
 
 private:
     int propOf(const std::string& userCode) const;
@@ -204,6 +209,7 @@ private:
     std::map<std::string, int> granted_;
     GuessStake guessStake_;
     Shareable shareable_;
+    LevelDoneObserver levelDone_;
 };
 
 void installSpinHandlers(Server& server);
