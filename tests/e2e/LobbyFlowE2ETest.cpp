@@ -335,6 +335,28 @@ TEST_F(LobbyFlowE2E, SignInRowsOfAPollStandBehindTheBackKeysExitDialog) {
     ASSERT_TRUE(InputSimulator::tap("btn_back"));
     EXPECT_EQ(lobby()->getChildByName("Exitlayer"), nullptr);
     EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+
+    // The poll says the wheel is free ("HadRouletteTime" "0"): by a second on, its button opens it.
+    InputSimulator::backKey();
+    runFrames(1);
+    dialog = dynamic_cast<Exitlayer*>(lobby()->getChildByName("Exitlayer"));
+    ASSERT_NE(dialog, nullptr);
+    engine::Node* spin = SlotFunction::seekNodeByName(SlotFunction::seekNodeByName(dialog->getLayout(), "shadow_1"), "btn_get");
+    advance(1.05);
+    ASSERT_TRUE(spin->isVisible());
+    InputSimulator::tapAt(InputSimulator::centreOf(spin));
+    runFrames(1);
+    EXPECT_EQ(lobby()->getChildByName("Exitlayer"), nullptr);
+    Fruit* wheel = childOf<Fruit>(lobby());
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_TRUE(wheel->getResultFlag());
+    wheel->removeFromParent();
+    runFrames(1);
+
+    InputSimulator::backKey();
+    runFrames(1);
+    ASSERT_TRUE(InputSimulator::tap("btn_exit"));
+    EXPECT_TRUE(engine::Director::getInstance()->isEnded());
 }
 
 TEST_F(LobbyFlowE2E, ACompletedSingleLevelUnchainsTheNextWhichThePlayButtonJoins) {

@@ -153,9 +153,13 @@ TEST_F(MapRankE2ETest, TheRankingsSwitchKindsAndAPictureOpensThatPlayersPanel) {
         EXPECT_EQ(pages->rankingRequests(), before + 1);
         EXPECT_EQ(SlotFunction::seekNodeByName(l->getList()->getItems()[0], "img_frame"), frame);
     }
+    // The long head code of the fourth row is downloaded.
+    EXPECT_TRUE(pumpUntil([this] { return server.count("TXImag/100001.jpeg") >= 1; }, 10));
     l->AvatarClick(frame);
     runFrames(2);
-    EXPECT_NE(childOf<UserInfo_Main>(lobby()), nullptr);
+    UserInfo_Main* panel = childOf<UserInfo_Main>(lobby());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getSeeUserCode(), "giver1");
 }
 
 TEST_F(MapRankE2ETest, ARankingRefusalOrFailureShowsItsDialogWhoseOkReturnsToTheRooms) {
