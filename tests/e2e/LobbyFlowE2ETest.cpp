@@ -20,10 +20,8 @@
 #include "game/framework/ZQNotification.h"
 #include "game/lobby/Advertising.h"
 #include "game/lobby/CustomsScene.h"
-#include "game/lobby/Customs_level.h"
 #include "game/lobby/Exitlayer.h"
 #include "game/lobby/singleItem.h"
-#include "game/lobby/singleLevel.h"
 #include "game/lobby/singleUnLock.h"
 #include "game/slot/Slot.h"
 #include "game/slot/SlotScene.h"
@@ -32,6 +30,7 @@
 #include "game/slot/bonus/WheelModel.h"
 #include "game/ui/csDialog.h"
 #include "testserver/GamePages.h"
+#include "tests/e2e/MapE2ESupport.h"
 #include "tests/e2e/PayE2ESupport.h"
 #include "tests/e2e/TableE2ESupport.h"
 #include "tests/game/framework/pay/PayTestSupport.h"
@@ -408,14 +407,8 @@ TEST_F(LobbyFlowE2E, ACompletedSingleLevelUnchainsTheNextWhichThePlayButtonJoins
     advance(1.0);
     ASSERT_TRUE(InputSimulator::tap("btn_adventure"));
     singleLevel* map = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        Customs_level* panel = lobby() ? lobby()->getRoomPanel() : nullptr;
-        map = panel ? dynamic_cast<singleLevel*>(panel->getChildByTag(Customs_level::kTagSwap)) : nullptr;
-        return map && map->getList() && map->getList()->getItems().size() == 5;
-    }, 10));
-    int open = 0;
-    for (engine::Widget* w : map->getList()->getItems()) open += dynamic_cast<singleItem*>(w)->getPlayButton()->isEnabled();
-    EXPECT_EQ(open, 4);
+    ASSERT_TRUE(pumpUntil([&] { return e2e::hasTiles(map = e2e::shownMap(lobby()), 5); }, 10));
+    EXPECT_EQ(e2e::openTiles(map), 4);
 }
 
 } // namespace

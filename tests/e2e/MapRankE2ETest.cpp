@@ -19,6 +19,7 @@
 #include "game/social/UserInfo_Main.h"
 #include "game/ui/csDialog.h"
 #include "testserver/MapRankPages.h"
+#include "tests/e2e/MapE2ESupport.h"
 #include "tests/e2e/TableE2ESupport.h"
 
 namespace {
@@ -47,13 +48,9 @@ TEST_F(MapRankE2ETest, TheAdventureTileOpensTheMapWhosePlayJoinsSingleLevelThree
     singleLevel* map = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
         runFrames(1);
-        Customs_level* panel = lobby() ? lobby()->getRoomPanel() : nullptr;
-        map = panel ? dynamic_cast<singleLevel*>(panel->getChildByTag(Customs_level::kTagSwap)) : nullptr;
-        return map && map->getList() && map->getList()->getItems().size() == 5;
+        return e2e::hasTiles(map = e2e::shownMap(lobby()), 5);
     }, 10));
-    int open = 0;
-    for (engine::Widget* w : map->getList()->getItems()) open += dynamic_cast<singleItem*>(w)->getPlayButton()->isEnabled();
-    EXPECT_EQ(open, 3);
+    EXPECT_EQ(e2e::openTiles(map), 3);
     advance(1.0);
     auto* third = dynamic_cast<singleItem*>(map->getList()->getItems()[2]);
     InputSimulator::tapAt(InputSimulator::centreOf(third->getPlayButton()));
@@ -94,19 +91,16 @@ TEST_F(MapRankE2ETest, ProgressVariantsOverTheWire) {
         singleLevel* map = nullptr;
         ASSERT_TRUE(pumpUntil([&] {
             runFrames(1);
-            Customs_level* panel = lobby() ? lobby()->getRoomPanel() : nullptr;
-            map = panel ? dynamic_cast<singleLevel*>(panel->getChildByTag(Customs_level::kTagSwap)) : nullptr;
+            map = e2e::shownMap(lobby());
             return map && server.count("singledata.asp") == before + 1 && !map->getChildByTag(2);
         }, 10));
         runFrames(2);
-        ASSERT_EQ(map->getList()->getItems().size(), c.tiles);
-        int open = 0;
+        ASSERT_TRUE(e2e::hasTiles(map, c.tiles));
+        EXPECT_EQ(e2e::openTiles(map), c.open);
         for (engine::Widget* w : map->getList()->getItems()) {
             auto* tile = dynamic_cast<singleItem*>(w);
-            open += tile->getPlayButton()->isEnabled();
             EXPECT_EQ(tile->getPicture() != nullptr, tile->getLevelIndex() < 5) << tile->getLevelIndex();
         }
-        EXPECT_EQ(open, c.open);
         if (c.tiles == 6) {
             // The card without "cardLevel" is card 0, which has no slot.
             auto* last = dynamic_cast<singleItem*>(map->getList()->getItems()[5]);
@@ -124,7 +118,7 @@ TEST_F(MapRankE2ETest, ProgressVariantsOverTheWire) {
         Customs_level::isInsingle = false;
         lobby()->getRoomPanel()->SubToTotal();
         advance(1.0);
-        ASSERT_EQ(lobby()->getRoomPanel()->getChildByTag(Customs_level::kTagSwap), nullptr);
+        ASSERT_EQ(e2e::shownMap(lobby()), nullptr);
     }
 }
 
