@@ -14,6 +14,7 @@
 #include "engine/services/Settings.h"
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/Text.h"
+#include "game/economy/Moneyless.h"
 #include "game/economy/Offline_Chips.h"
 #include "game/economy/SignIn.h"
 #include "game/framework/SlotFunction.h"
@@ -55,6 +56,8 @@ protected:
         host->answer("GetMacId", std::string("linux-dev-flow"));
         store = std::make_unique<e2e::TestStore>(*host, engine::Settings::get().storeKey());
         ZQMData::getInstance()->firstLobbyEntry = true;
+        ZQMData::getInstance()->discountProductCode.clear();
+        ZQMData::getInstance()->noMoneyProductCode.clear();
         for (const char* name : {"N_LISTCALLBACK", "N_SLOTFINISHCALLBACK"})
             ZQNotification::add(&watch, [this, name](engine::Ref*) { posts.push_back(name); }, name);
         root = GameScene::create();
@@ -202,6 +205,29 @@ TEST_F(LobbyFlowE2E, MoreOpensTheShopTabAndALevelPageJoinsItsLevel) {
     ASSERT_TRUE(pumpUntil([this] { return table() != nullptr; }, 15));
     EXPECT_EQ(table()->getLevel(), 3);
     EXPECT_EQ(table()->getLevelType(), ZQMData::Multi);
+}
+
+TEST_F(LobbyFlowE2E, TheOutOfChipsOfferBuysTheProductTheAdsReplyNamed) {
+    pages.ads->setBody(AdPages::bodyWith("[]"));
+    ASSERT_TRUE(enterLobby());
+    ASSERT_TRUE(pumpUntil([this] { return !ads(); }, 10));
+    root->swithToGameLoad(1, "-1", ZQMData::Multi);
+    ASSERT_TRUE(pumpUntil([this] { return table() != nullptr; }, 10));
+    Slot* slot = table();
+    advance(0.5);
+    pages.spins->push({Kind::Code, "0003", true});
+    InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(slot, "btn_start")));
+    Moneyless* offer = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (offer = childOf<Moneyless>(slot)) != nullptr; }, 10));
+    advance(Moneyless::kSlideIn);
+    const long long before = server.balance(user());
+    InputSimulator::tapAt(InputSimulator::centreOf(SlotFunction::seekNodeByName(offer, "btn_getit")));
+    runFrames(1);
+    const auto buys = host->callsTo("OtherPay");
+    ASSERT_EQ(buys.size(), 1u);
+    EXPECT_EQ(buys[0].text(2), "nomoney_199");
+    ASSERT_TRUE(pumpUntil([] { return !paytest::dialogs().empty(); }, 10));
+    EXPECT_EQ(server.balance(user()), before + 80000);
 }
 
 TEST_F(LobbyFlowE2E, AWaitingLobbyWheelTurnsFirstAndThePagesFollowItsEndScreen) {
