@@ -19,7 +19,7 @@ EFFECTS = [n for n in range(34) if n not in (5, 12, 17, 19)]
 # Every level of the level table has an entry (element n - 1 is level n).
 LEVELS = {
     "Multi": {1: (7, 10), **{n: (7,) for n in range(2, 15)}},
-    "Single": {1: (7, 15), 2: (7,), 3: (7,), 4: (7,)},
+    "Single": {1: (7, 15), 2: (7,), 3: (7,), 4: (7,), 5: (7,)},
 }
 RATE = 8000
 SAMPLES = 80

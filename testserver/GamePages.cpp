@@ -52,6 +52,10 @@ GamePages installGamePages(Server& server) {
     if (pages.social) pages.social->setPanel(pages.panel);
     pages.mail = MailPages::install(server);
     pages.mapRank = MapRankPages::install(server);
+    std::weak_ptr<MapRankPages> mapRank = pages.mapRank;
+    pages.spins->setLevelDone([mapRank](const std::string& user, int level) {
+        if (auto m = mapRank.lock()) m->openLevels(user, level + 1);
+    });
     pages.activity->setMail(pages.mail);
     pages.ads = AdPages::install(server);
     pages.feedback = FeedbackPages::install(server);

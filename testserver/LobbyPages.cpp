@@ -238,6 +238,21 @@ void pollObject(Writer& w, LobbyPages::Poll shape, bool second, long long balanc
         text("rewardNumber", "3");
         w.EndObject();
     }
+    auto reward = [&](const char* type, const char* number, const char* other) {
+        w.StartObject();
+        text("rewardType", type);
+        text("rewardNumber", number);
+        text("rewardOther", other);
+        w.EndObject();
+    };
+    if (shape == P::EveryReward) {
+        reward("0", "5000", "");
+        reward("1", "3", "10");
+        reward("2", "5", "");
+        reward("3", "2", "");
+        reward("4", "5", "");
+    }
+    if (shape == P::UnknownReward) reward("9", "1", "");
     w.EndArray();
     w.Key("checkpoint");
     w.StartArray();

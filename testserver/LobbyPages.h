@@ -41,6 +41,9 @@ public:
         UnreadRising,     // "UnreadNum" "3"
         FriendRequest,    // "noTreatmentFriendNum" "1"
         SignedRewards,    // two "signedReward" rows, the second without "rewardOther"
+        EveryReward,      // one "signedReward" row of each type 0 to 4: 5,000 chips, 10 free spins on
+                          // level 3, level 5 unlocked, 2 scratch tickets, prop 5
+        UnknownReward,    // one "signedReward" row of type 9
         Invitation,       // one table invitation
         TwoInvitations,   // two objects, each an invitation
         TaskNews,         // a finished task and a tier reward of 5,000 chips, credited here

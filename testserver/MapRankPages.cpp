@@ -1,6 +1,10 @@
 #include "testserver/MapRankPages.h"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
+
+#include <rapidjson/document.h>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -30,6 +34,8 @@ const char* headOf(int row) {
 struct MapRankPages::State {
     mutable std::mutex mutex;
     std::string progress = kProgress;
+    std::string progressCode = "0001";
+    std::map<std::string, int> opened;  // by user code
     int rows = kDefaultRows;
     int requests = 0;
 };
@@ -53,15 +59,39 @@ void MapRankPages::setRows(int rows) {
     state_->rows = rows < 0 ? 0 : rows;
 }
 
+void MapRankPages::setProgressCode(const std::string& code) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->progressCode = code;
+}
+
+void MapRankPages::openLevels(const std::string& userCode, int count) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    int& open = state_->opened[userCode];
+    open = std::max(open, count);
+}
+
 int MapRankPages::rankingRequests() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->requests;
 }
 
 Reply MapRankPages::progress(const Request& r) {
-    if (r.value("userCode").empty()) return Reply::envelope("0002", "no user");
+    const std::string user = r.value("userCode");
+    if (user.empty()) return Reply::envelope("0002", "no user");
     std::lock_guard<std::mutex> lock(state_->mutex);
-    return Reply::envelope("0001", "", "[" + state_->progress + "]");
+    auto opened = state_->opened.find(user);
+    rapidjson::Document doc;
+    doc.Parse(state_->progress.c_str());
+    const bool raise = opened != state_->opened.end() && doc.IsObject() &&
+                       !(doc.HasMember("checkpoint") && doc["checkpoint"].IsInt() &&
+                         doc["checkpoint"].GetInt() >= opened->second);
+    if (!raise) return Reply::envelope(state_->progressCode, "", "[" + state_->progress + "]");
+    doc.RemoveMember("checkpoint");
+    doc.AddMember("checkpoint", opened->second, doc.GetAllocator());
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    doc.Accept(w);
+    return Reply::envelope(state_->progressCode, "", std::string("[") + buf.GetString() + "]");
 }
 
 Reply MapRankPages::ranking(const Request& r) {

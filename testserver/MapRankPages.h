@@ -21,6 +21,11 @@ public:
 
     // The "param" object the progress page answers.
     void setProgress(const std::string& paramObject);
+    // The progress page's "code" (the same "param" goes with any code).
+    void setProgressCode(const std::string& code);
+    // The account's open levels become at least `count`: its progress answers
+    // that "checkpoint" when the "param" object's own is lower.
+    void openLevels(const std::string& userCode, int count);
     // How many rows each ranking answers (0 gives an empty "top").
     void setRows(int rows);
     int rankingRequests() const;

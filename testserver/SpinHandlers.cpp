@@ -2,6 +2,7 @@
 #include "testserver/SpinHandlers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <random>
 
 #include <rapidjson/stringbuffer.h>
@@ -373,6 +374,11 @@ std::vector<std::pair<std::string, long long>> SpinHandlers::cascadeKeysFor(cons
     return keys ? keys(userCode, level) : std::vector<std::pair<std::string, long long>>{};
 }
 
+void SpinHandlers::setLevelDone(LevelDoneObserver observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    levelDone_ = std::move(observer);
+}
+
 void SpinHandlers::setSpinObserver(SpinObserver observer) {
     std::lock_guard<std::mutex> lock(mutex_);
     observer_ = std::move(observer);
@@ -396,7 +402,7 @@ namespace {
 
 bool isCardKind(SpinHandlers::Result::Kind k) {
     using K = SpinHandlers::Result::Kind;
-    return k == K::LevelUp || k == K::CardHits || k == K::CardStage || k == K::MapPiece;
+    return k == K::LevelUp || k == K::CardHits || k == K::CardStage || k == K::MapPiece || k == K::LevelDone;
 }
 
 // What a collection result sends, with the state it leaves.
@@ -447,6 +453,7 @@ void writeCardAnswer(Writer& w, const SpinHandlers::Result& result, const CardAn
         break;
     case K::CardHits:
     case K::CardStage:
+    case K::LevelDone:
         w.Key("isGetCard");
         w.Int(1);
         w.Key("cardNum");
@@ -456,7 +463,11 @@ void writeCardAnswer(Writer& w, const SpinHandlers::Result& result, const CardAn
         if (result.kind == K::CardHits && result.fault) cells({20, -3});
         else if (result.kind == K::CardHits) cells({6, 8});
         else cells({6});
-        if (result.kind == K::CardStage) {
+        if (result.kind == K::LevelDone) {
+            w.Key("isCantoNext");
+            w.Int(1);
+        }
+        if (result.kind != K::CardHits) {
             w.Key("sWMoney");
             w.Int64(a.credit);
             w.Key("sWVipNum");
@@ -585,6 +596,7 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         case Kind::LevelUp: cardAnswer.level = ++levelUps_[join.userCode] + 10; break;
         case Kind::CardHits: st.count += 2; break;
         case Kind::CardStage:
+        case Kind::LevelDone:
             cardAnswer.cardId = CardProgress::kCards[std::clamp(st.stage, 1, 3) - 1];
             st.owned.push_back(cardAnswer.cardId);
             st.stage = std::min(st.stage + 1, 3);
@@ -737,6 +749,17 @@ void SpinHandlers::onStart(SocketPeer& peer, const rapidjson::Document& frame) {
         bonusAward(join.userCode, join.level, bet, lines, result.bonusCount);
     if (guess && guessStake) guessStake(join.userCode, o.win);
     if (share && shareable) shareable(join.userCode);
+    if (result.kind == Kind::LevelDone) {
+        LevelDoneObserver done;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            done = levelDone_;
+        }
+        int level = 0;
+        const bool numbered = std::from_chars(join.level.data(), join.level.data() + join.level.size(), level).ec ==
+                              std::errc();
+        if (done && numbered) done(join.userCode, level);
+    }
     peer.send(answer);
     if (result.kind == Kind::Duplicate) peer.send(answer);
     tellObserver(join.userCode, balance, currentFree > 0 ? 8 : o.win >= 5 * total ? 2 : 0, o.win);

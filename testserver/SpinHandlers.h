@@ -67,6 +67,8 @@ public:
                           // (credited), "sWVipNum" 5, "singleCardId" of the stage, owned from then on
             MapPiece,     // "puzzlePoint" 7 and "puzzleSum" one higher; a full map credits
                           // "puzzleMoney" and a fresh map follows (fault: "puzzleSum" 9)
+            LevelDone,    // a CardStage answer that also completes the Single level: "isCantoNext" 1,
+                          // and the level-done observer opens the next level for the account
         };
         Result() = default;
         Result(Kind k, std::string c = "", bool total = false, int n = 3)
@@ -166,6 +168,10 @@ public:
                                                                                      const std::string& level)>;
     void setCascadeKeys(CascadeKeys keys);
 
+    // Told (user code, level number) when a LevelDone answer completed a Single level.
+    using LevelDoneObserver = std::function<void(const std::string& userCode, int level)>;
+    void setLevelDone(LevelDoneObserver observer);
+
 private:
     std::vector<std::pair<std::string, long long>> cascadeKeysFor(const std::string& userCode,
                                                                   const std::string& level) const;
@@ -219,6 +225,8 @@ private:
     Shareable shareable_;
     FollowOffer followOffer_;
     CascadeKeys cascadeKeys_;
+
+    LevelDoneObserver levelDone_;
 };
 
 void installSpinHandlers(Server& server);

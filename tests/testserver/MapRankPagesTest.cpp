@@ -57,6 +57,30 @@ TEST_F(MapRankPagesTest, TheProgressIsFiveLevelsThreeOpenAndReadOnly) {
     }
 }
 
+TEST_F(MapRankPagesTest, ACompletedLevelOpensTheNextForThatAccountOnly) {
+    const std::string bob = accounts->openAccount("bob-device");
+    auto checkpoint = [this](const std::string& user) {
+        rapidjson::Document d = post("singledata.asp", "userCode=" + user);
+        const auto& p = d["param"][0];
+        return p.HasMember("checkpoint") ? p["checkpoint"].GetInt() : -1;
+    };
+    pages->openLevels(ann, 4);
+    pages->openLevels(ann, 2);  // never lowers
+    EXPECT_EQ(checkpoint(ann), 4);
+    EXPECT_EQ(checkpoint(bob), 3);
+    // A progress without "checkpoint" gets the account's; a higher one stays.
+    pages->setProgress(R"({"goldCardArray":{"l1":[]}})");
+    EXPECT_EQ(checkpoint(ann), 4);
+    EXPECT_EQ(checkpoint(bob), -1);
+    pages->setProgress(R"({"checkpoint":5,"goldCardArray":{"l1":[]}})");
+    EXPECT_EQ(checkpoint(ann), 5);
+    // Another code carries the same progress.
+    pages->setProgressCode("0003");
+    rapidjson::Document d = post("singledata.asp", "userCode=" + ann);
+    EXPECT_EQ(code(d), "0003");
+    EXPECT_EQ(d["param"][0]["checkpoint"].GetInt(), 5);
+}
+
 TEST_F(MapRankPagesTest, ARankingIsSignedAndEachKindHasItsOwnRows) {
     EXPECT_EQ(code(post("rankingList.asp", "md5=bad&userCode=" + ann + "&enterType=1")), "0005");
     const std::string signedBy = "md5=" + server.signatureFor(ann) + "&userCode=" + ann + "&enterType=";
