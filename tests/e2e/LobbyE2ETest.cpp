@@ -163,8 +163,11 @@ TEST_F(LobbyE2E, OverridesReachTheLobbyThroughTheLoginPage) {
     EXPECT_EQ(ZQMData::getInstance()->money, 300000);
     EXPECT_EQ(lobby()->getOfflineChips(), 500);
     EXPECT_TRUE(lobby()->getRoomPanel()->getOfflineBadge()->isVisible());
-    // The ads are not built: the queue moved on to the calendar, which takes every touch.
-    EXPECT_EQ(lobby()->getQueueNames(), (std::vector<std::string>{"signin", "rating"}));
+    // The server has no ads: once their reply is in, the queue moves on to the calendar,
+    // which takes every touch. The reply may still be out after the fade-in on a loaded machine.
+    ASSERT_TRUE(pumpUntil([this] {
+        return lobby()->getQueueNames() == std::vector<std::string>{"signin", "rating"};
+    }, 10));
     for (engine::Node* c : lobby()->getChildren())
         if (dynamic_cast<SignIn*>(c)) {
             c->removeFromParent();

@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(SignInE2E, TheStartUpCalendarTakesTodaysRewardOnceAndTheQueueMovesOn) {
-    // The ads are not built: the queue moves past them to the calendar.
+    // The server has no ads: the queue moves past them to the calendar.
     ASSERT_TRUE(pumpUntil([this] { return calendar() && calendar()->getList() &&
                                           calendar()->getList()->getItemCount() == 7; }, 10));
     SignIn* popup = calendar();
