@@ -48,22 +48,7 @@ bool AddfriendByCode::init() {
         submitButton->setTouchEnabled(true);
         submitButton->addClickEventListener([this](engine::Ref*) { submit(); });
     }
-    if (engine::Node* bg = SlotFunction::seekNodeByName(layout_, "pel_bg")) {
-        engine::SpriteFrameCache::instance().addSpriteFramesWithFile(FriendsLayer::kSheet);
-        const engine::Size size = bg->getContentSize();
-        if (engine::NineSliceSprite* fill = engine::NineSliceSprite::createWithSpriteFrameName("bg.png")) {
-            fill->setAnchorPoint({0, 0});
-            fill->setPosition(0, 0);
-            fill->setContentSize(size);
-            bg->addChild(fill);
-        }
-        if (engine::NineSliceSprite* top = engine::NineSliceSprite::createWithSpriteFrameName("bg1.png")) {
-            top->setContentSize({size.width, top->getContentSize().height});
-            top->setAnchorPoint({0.5f, 1});
-            top->setPosition(size.width / 2, size.height);
-            bg->addChild(top, 1);
-        }
-    }
+    SocialNodes::frameBackground(SlotFunction::seekNodeByName(layout_, "pel_bg"));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/core/Geometry.h"
+#include "engine/widgets/Widget.h"
 
 namespace engine {
 class HttpResponse;
@@ -69,6 +70,22 @@ void headInto(engine::Node* panel, const std::string& headCode);
 // element with "tablesize" and a checked, positive "checkpoint". False when
 // none has them.
 bool joinFirst(const rapidjson::Value& param);
+
+// The two friend buttons for an "ifFriend" state: "2" dims and disables
+// both, "1" shows remove, "0" shows add, anything else hides both.
+void friendButtons(engine::Widget* add, engine::Widget* remove, const std::string& state);
+
+// The like animation: two hearts at `button` grow and settle, fly to the
+// centre of `icon` (or stay) after 1.08 s, then `arrived` runs and they go.
+void likeFlight(engine::Node* button, engine::Node* icon, std::function<void()> arrived);
+
+// The framed background of a popup panel: "bg.png" filling `panel` and
+// "bg1.png" across its top (frames of FriendsLayer's sheet).
+void frameBackground(engine::Node* panel);
+
+// A list row's "Pel_light" beside the touched button: shown while the touch
+// is down, hidden when it ends or is cancelled. True when the touch ended.
+bool rowLight(engine::Ref* button, engine::Widget::TouchEventType type);
 
 // True when the centre of `node` lies inside the world rectangle `visible`.
 bool centreInside(engine::Node* node, const engine::Rect& visible);

@@ -350,29 +350,8 @@ void UserInfo_Profile::JsonDate(const rapidjson::Value& o) {
 void UserInfo_Profile::changeSeeMoney(const std::string& text) { SocialNodes::setText(layout_, "txt_chips", text); }
 
 void UserInfo_Profile::ChangeBtnType(const std::string& state) {
-    Widget* add = SocialNodes::widget(layout_, "btn_add");
-    Widget* remove = SocialNodes::widget(layout_, "btn_remove");
-    switch (PlayerRecord::friendButtons(state)) {
-    case PlayerRecord::FriendButtons::Dim:
-        for (Widget* w : {add, remove})
-            if (w) {
-                w->setBright(false);
-                w->setEnabled(false);
-            }
-        break;
-    case PlayerRecord::FriendButtons::Remove:
-        if (remove) remove->setVisible(true);
-        if (add) add->setVisible(false);
-        break;
-    case PlayerRecord::FriendButtons::Add:
-        if (add) add->setVisible(true);
-        if (remove) remove->setVisible(false);
-        break;
-    case PlayerRecord::FriendButtons::Hidden:
-        for (Widget* w : {add, remove})
-            if (w) w->setVisible(false);
-        break;
-    }
+    SocialNodes::friendButtons(SocialNodes::widget(layout_, "btn_add"), SocialNodes::widget(layout_, "btn_remove"),
+                               state);
 }
 
 void UserInfo_Profile::setLikeTime(float remaining, float full) {
@@ -394,33 +373,5 @@ void UserInfo_Profile::timeupdate(float dt) {
 void UserInfo_Profile::setLikeNum() { SocialNodes::setText(layout_, "txt_likes", likeCount_); }
 
 void UserInfo_Profile::likeAni() {
-    if (!likes_) {
-        setLikeNum();
-        return;
-    }
-    engine::Layout* node = engine::Layout::create();
-    node->setPosition(likes_->getPosition());
-    likes_->getParent()->addChild(node, 1);
-    const float first[] = {4.55f, 0.7f, 1.5f, 1.0f};
-    const float second[] = {4.75f, 0.7f, 1.5f, 0.7f, 1.0f};
-    if (engine::Sprite* a = engine::Sprite::create("effect/give_likes.png")) {
-        a->setScale(0.7f);
-        std::vector<engine::FiniteTimeAction*> steps;
-        for (float s : first) steps.push_back(engine::Scale::to(0.27f, s));
-        a->runAction(engine::Sequence::create(steps));
-        node->addChild(a);
-    }
-    if (engine::Sprite* b = engine::Sprite::create("effect/give_likes.png")) {
-        b->setScale(0.7f);
-        std::vector<engine::FiniteTimeAction*> steps;
-        for (float s : second) steps.push_back(engine::Scale::to(0.21f, s));
-        b->runAction(engine::Sequence::create(steps));
-        node->addChild(b, 1);
-    }
-    engine::Vec2 target = node->getPosition();
-    if (engine::Node* icon = SlotFunction::seekNodeByName(layout_, "info_like_icon"))
-        target = node->getParent()->convertToNodeSpace(SlotFunction::convertWorldByPoint(icon, {0.5f, 0.5f}));
-    node->runAction(engine::Sequence::create({engine::Delay::create(1.08f), engine::Move::to(0.4f, target),
-                                              engine::Call::create([this] { setLikeNum(); }),
-                                              engine::Detach::create()}));
+    SocialNodes::likeFlight(likes_, SlotFunction::seekNodeByName(layout_, "info_like_icon"), [this] { setLikeNum(); });
 }
