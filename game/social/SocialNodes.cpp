@@ -18,6 +18,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/RadialProgress.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/ui/HeadFrame.h"
@@ -25,7 +26,9 @@
 #include "game/ui/csDialog.h"
 #include "game/ui/NetSprite.h"
 #include "game/social/FriendsLayer.h"
+#include "game/social/LikeCooldown.h"
 #include "game/social/PlayerRecord.h"
+#include "game/social/SocialScreens.h"
 
 namespace SocialNodes {
 
@@ -262,6 +265,60 @@ bool rowLight(engine::Ref* sender, engine::Widget::TouchEventType type) {
         return true;
     default: return false;
     }
+}
+
+engine::RadialProgress* cooldownOverlay(engine::Widget* button, const std::string& frame) {
+    if (!button) return nullptr;
+    engine::Sprite* grey = engine::Sprite::createWithSpriteFrameName(frame);
+    if (!grey) return nullptr;
+    grey->setColor({128, 128, 128});
+    grey->setOpacity(230);
+    engine::RadialProgress* overlay = engine::RadialProgress::create(grey);
+    if (!overlay) return nullptr;
+    overlay->setReverseDirection(true);
+    overlay->setPercentage(0);
+    overlay->setPosition(SlotFunction::getContentPoint(button, {0.5f, 0.5f}));
+    button->addChild(overlay);
+    return overlay;
+}
+
+void showCooldown(const LikeCooldown& cooldown, engine::RadialProgress* overlay, engine::Widget* button) {
+    if (overlay) overlay->setPercentage(cooldown.percent());
+    if (!button) return;
+    button->setEnabled(!cooldown.running());
+    button->setBright(!cooldown.running());
+}
+
+NetSprite* framedHead(engine::Node* frameImage, const std::string& headCode, NetSprite* previous) {
+    if (previous) previous->removeFromParent();
+    if (!frameImage) return nullptr;
+    NetSprite* head = NetSprite::create();
+    if (!head) return nullptr;
+    head->LoadWithNet(headCode, true, NetSprite::Head);
+    head->setContentSize(frameImage->getContentSize());
+    head->setAnchorPoint({0.5f, 0.5f});
+    head->setPosition(SlotFunction::getContentPoint(frameImage, {0.5f, 0.5f}));
+    frameImage->addChild(head, -1);
+    return head;
+}
+
+bool openGiftShop(const rapidjson::Value& param, const std::string& seeUserCode, const std::string& roomCode,
+                  std::function<void(const std::string&)> refreshChips) {
+    if (!param.IsArray()) return false;
+    for (const auto& element : param.GetArray()) {
+        if (!element.IsObject()) continue;
+        SocialScreens::Args args;
+        args.seeUserCode = seeUserCode;
+        args.roomCode = roomCode;
+        args.json = toJson(element);
+        args.refreshChips = std::move(refreshChips);
+        engine::Node* shop = SocialScreens::create(SocialScreens::Screen::chip_shop, args);
+        GameScene* root = GameScene::getInstance();
+        if (!shop || !root || !root->getCurrentScreen()) return false;
+        root->getCurrentScreen()->addChild(shop, 10);
+        return true;
+    }
+    return false;
 }
 
 } // namespace SocialNodes

@@ -129,17 +129,7 @@ bool UserDetail::init(const std::string& userCode, bool refreshParent) {
         button->addClickEventListener([this, handler](engine::Ref* s) { (this->*handler)(s); });
     }
     likes_ = SocialNodes::widget(layout_, "btn_like");
-    if (likes_)
-        if (engine::Sprite* grey = engine::Sprite::createWithSpriteFrameName(kLikeFrame)) {
-            grey->setColor({128, 128, 128});
-            grey->setOpacity(230);
-            if ((likeOverlay_ = engine::RadialProgress::create(grey))) {
-                likeOverlay_->setReverseDirection(true);
-                likeOverlay_->setPercentage(0);
-                likeOverlay_->setPosition(SlotFunction::getContentPoint(likes_, {0.5f, 0.5f}));
-                likes_->addChild(likeOverlay_);
-            }
-        }
+    likeOverlay_ = SocialNodes::cooldownOverlay(likes_, kLikeFrame);
     _LoadScene();
     return true;
 }
@@ -221,20 +211,10 @@ void UserDetail::onHttpRequestCompleted(const std::string& tag, engine::HttpResp
     } else if (tag == "like") {
         for (const auto& element : param.GetArray()) applyLike(element);
     } else if (tag == "give") {
-        for (const auto& element : param.GetArray()) {
-            if (!element.IsObject()) continue;
-            SocialScreens::Args args;
-            args.seeUserCode = userCode_;
-            args.roomCode = roomCode_;
-            args.json = SocialNodes::toJson(element);
-            args.refreshChips = [self = engine::RefPtr<UserDetail>(this)](const std::string& chips) {
-                self->showNumber("lbl_money", chips, kChipsMode, true);
-            };
-            engine::Node* shop = SocialScreens::create(SocialScreens::Screen::chip_shop, args);
-            GameScene* root = GameScene::getInstance();
-            if (shop && root && root->getCurrentScreen()) root->getCurrentScreen()->addChild(shop, 10);
-            break;  // one shop: each would claim the one gift registration
-        }
+        SocialNodes::openGiftShop(param, userCode_, roomCode_,
+                                  [self = engine::RefPtr<UserDetail>(this)](const std::string& chips) {
+                                      self->showNumber("lbl_money", chips, kChipsMode, true);
+                                  });
     } else if (tag == "join") {
         SocialNodes::joinFirst(param);
     }
@@ -302,16 +282,7 @@ void UserDetail::onLoadByJsonData(const rapidjson::Value& o) {
     if (r.hasChips) showNumber("lbl_money", r.chips, kChipsMode, true);
     if (r.hasSecond) showNumber("lbl_ship", r.secondBalance, kChipsMode, true);
     if (r.hasName) SocialNodes::setText(layout_, "lbl_name", r.name);
-    if (r.hasHead && frameImage_) {
-        if (head_) head_->removeFromParent();
-        if ((head_ = NetSprite::create())) {
-            head_->LoadWithNet(r.headCode, true, NetSprite::Head);
-            head_->setContentSize(frameImage_->getContentSize());
-            head_->setAnchorPoint({0.5f, 0.5f});
-            head_->setPosition(SlotFunction::getContentPoint(frameImage_, {0.5f, 0.5f}));
-            frameImage_->addChild(head_, -1);
-        }
-    }
+    if (r.hasHead && frameImage_) head_ = SocialNodes::framedHead(frameImage_, r.headCode, head_);
     if (r.hasFriendState) ChangeBtnType(r.friendState);
     if (r.hasLikes) {
         likeCount_ = r.likes;
@@ -342,11 +313,7 @@ void UserDetail::setLikeTime(float remaining, float full) {
 
 void UserDetail::timeupdate(float dt) {
     const bool running = cooldown_.tick(dt);
-    if (likeOverlay_) likeOverlay_->setPercentage(cooldown_.percent());
-    if (likes_) {
-        likes_->setEnabled(!running);
-        likes_->setBright(!running);
-    }
+    SocialNodes::showCooldown(cooldown_, likeOverlay_, likes_);
     if (!running) unschedule(kLikeKey);
 }
 

@@ -119,17 +119,7 @@ bool UserInfo_Profile::init(UserInfo_Main* main) {
     likes_ = SocialNodes::widget(layout_, "btn_likes");
     if (likes_) {
         engine::SpriteFrameCache::instance().addSpriteFramesWithFile(kLikeSheet);
-        if (engine::Sprite* grey = engine::Sprite::createWithSpriteFrameName(kLikeFrame)) {
-            grey->setColor({128, 128, 128});
-            grey->setOpacity(230);
-            likeOverlay_ = engine::RadialProgress::create(grey);
-            if (likeOverlay_) {
-                likeOverlay_->setReverseDirection(true);
-                likeOverlay_->setPercentage(0);
-                likeOverlay_->setPosition(SlotFunction::getContentPoint(likes_, {0.5f, 0.5f}));
-                likes_->addChild(likeOverlay_);
-            }
-        }
+        likeOverlay_ = SocialNodes::cooldownOverlay(likes_, kLikeFrame);
     }
     if (own) {
         ZQNotification::add(
@@ -253,21 +243,10 @@ void UserInfo_Profile::onHttpRequestCompleted(const std::string& tag, engine::Ht
     } else if (tag == "like") {
         for (const auto& element : param.GetArray()) applyLike(element);
     } else if (tag == "give") {
-        // One shop: every one would claim the one gift registration.
-        for (const auto& element : param.GetArray()) {
-            if (!element.IsObject()) continue;
-            SocialScreens::Args args;
-            args.seeUserCode = main_->getSeeUserCode();
-            args.roomCode = main_->getRoomCode();
-            args.json = SocialNodes::toJson(element);
-            args.refreshChips = [self = engine::RefPtr<UserInfo_Profile>(this)](const std::string& chips) {
-                self->changeSeeMoney(chips);
-            };
-            engine::Node* shop = SocialScreens::create(SocialScreens::Screen::chip_shop, args);
-            GameScene* root = GameScene::getInstance();
-            if (shop && root && root->getCurrentScreen()) root->getCurrentScreen()->addChild(shop, 10);
-            break;
-        }
+        SocialNodes::openGiftShop(param, main_->getSeeUserCode(), main_->getRoomCode(),
+                                  [self = engine::RefPtr<UserInfo_Profile>(this)](const std::string& chips) {
+                                      self->changeSeeMoney(chips);
+                                  });
     } else if (tag == "join") {
         SocialNodes::joinFirst(param);
     }
@@ -318,17 +297,7 @@ void UserInfo_Profile::JsonDate(const rapidjson::Value& o) {
     if (r.hasChips) SocialNodes::setText(layout_, "txt_chips", r.chips);
     if (r.hasSecond) SocialNodes::setText(layout_, "txt_icons", r.secondBalance);
     if (r.hasName) SocialNodes::setText(layout_, "txt_name", r.name);
-    if (r.hasHead && frameImage_) {
-        if (head_) head_->removeFromParent();
-        head_ = NetSprite::create();
-        if (head_) {
-            head_->LoadWithNet(r.headCode, true, NetSprite::Head);
-            head_->setContentSize(frameImage_->getContentSize());
-            head_->setAnchorPoint({0.5f, 0.5f});
-            head_->setPosition(SlotFunction::getContentPoint(frameImage_, {0.5f, 0.5f}));
-            frameImage_->addChild(head_, -1);
-        }
-    }
+    if (r.hasHead && frameImage_) head_ = SocialNodes::framedHead(frameImage_, r.headCode, head_);
     // One does not befriend oneself: the own panel keeps its friend buttons hidden.
     if (r.hasFriendState && !main_->isOwn()) ChangeBtnType(r.friendState);
     if (r.hasLikes) {
@@ -362,11 +331,7 @@ void UserInfo_Profile::setLikeTime(float remaining, float full) {
 
 void UserInfo_Profile::timeupdate(float dt) {
     const bool running = cooldown_.tick(dt);
-    if (likeOverlay_) likeOverlay_->setPercentage(cooldown_.percent());
-    if (likes_) {
-        likes_->setEnabled(!running);
-        likes_->setBright(!running);
-    }
+    SocialNodes::showCooldown(cooldown_, likeOverlay_, likes_);
     if (!running) unschedule(kLikeKey);
 }
 
