@@ -109,7 +109,7 @@ void LionGame::play(int from, int to, bool loop) {
 void LionGame::ActionCallBack() {
     engine::Node* lion = layout_ ? SlotFunction::seekNodeByName(layout_, "pel_lion") : nullptr;
     if (!lion) {
-        play(0, 195, true);
+        if (!picked_) play(0, 195, true);
         return;
     }
     const engine::Vec2 place = lion->getPosition();
@@ -117,7 +117,10 @@ void LionGame::ActionCallBack() {
     lion->setVisible(true);
     lion->runAction(engine::Sequence::create({engine::Ease::out(engine::Move::to(kDrop, place), 2),
                                               engine::Jump::by(kJump, {0, 0}, kJumpHeight, kJumps),
-                                              engine::Call::create([this] { play(0, 195, true); })}));
+                                              engine::Call::create([this] {
+                                                  // A light tapped mid-jump has the timeline already.
+                                                  if (!picked_) play(0, 195, true);
+                                              })}));
 }
 
 void LionGame::menucallback(engine::Ref* sender) {

@@ -125,10 +125,14 @@ TEST_F(LionGameTest, OneTappedLightOpensTheWheelInTheBackgroundAndItsEndClosesTh
 TEST_F(LionGameTest, WithoutAWheelTheGameClosesAndPostsNothing) {
     LionGame::setWheelFactory([](const std::string&) -> Fruit* { return nullptr; });
     ASSERT_NE(open(), nullptr);
-    advance(2.0);
+    advance(1.1);  // in, and the lion mid-drop
     engine::LogCapture log;
     tapLight(2);
-    advance(1.1);
+    advance(0.9);
+    // The lion's landing does not take the tap's frames back.
+    EXPECT_EQ(game()->getTimeline()->getStartFrame(), 260);
+    EXPECT_FALSE(game()->getTimeline()->isLooping());
+    advance(0.2);
     EXPECT_TRUE(log.contains("LionGame: the wheel could not be made")) << log.text();
     advance(2.0);
     EXPECT_EQ(game(), nullptr);
