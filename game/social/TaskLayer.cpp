@@ -13,7 +13,6 @@
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/social/SocialNodes.h"
 #include "game/social/TaskLayout.h"
-#include "game/ui/Loading.h"
 #include "game/ui/csDialog.h"
 
 using SocialNodes::ReplyState;
@@ -49,7 +48,6 @@ void TaskLayer::onEnter() {
 
 void TaskLayer::onExit() {
     ZQNetWorking::removeNetresquest(this);
-    removeChildByTag(kLoadingTag);
     ZQShowLayer::onExit();
 }
 
@@ -60,13 +58,10 @@ void TaskLayer::link() {
     ZQNetWorking::link_post(this, kPage, body.str(), "maillist",
                             [this](engine::HttpClient*, engine::HttpResponse* r) { onHttpRequestCompleted(r); },
                             kConnectTimeout);
-    removeChildByTag(kLoadingTag);
-    if (Loading* overlay = Loading::create(true, 1.0f)) addChild(overlay, 7, kLoadingTag);
 }
 
 void TaskLayer::onHttpRequestCompleted(engine::HttpResponse* response) {
     engine::RefPtr<TaskLayer> hold(this);
-    removeChildByTag(kLoadingTag);
     rapidjson::Document doc;
     const ReplyState state = SocialNodes::read(response, doc);
     if (state == ReplyState::TransportFailed) {

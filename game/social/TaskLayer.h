@@ -11,16 +11,16 @@ class ListView;
 } // namespace engine
 
 // The task message list: the rows of "TaskLayer.asp" in the mail list's
-// look. The list is asked for each time it enters the stage; until a list is
-// shown, a refusal's or a lost connection's OK closes the popup, so it never
-// stays as an empty list behind its overlay.
+// look. The list is asked for each time it enters the stage; the popup's own
+// busy overlay stays until a list is shown, and until then a refusal's or a
+// lost connection's OK closes the popup, so it never stays as an empty list
+// behind its overlay.
 class TaskLayer : public ZQShowLayer, public AlertDelegate {
 public:
     static constexpr const char* kLayout = "quorvel/maillayer_main.ExportJson";
     static constexpr const char* kSheet = "quorvel/UserDetail0.plist";
     static constexpr const char* kPage = "TaskLayer.asp";
     static constexpr int kLayoutTag = 2;
-    static constexpr int kLoadingTag = 1;
     static constexpr int kDialogZ = 3;
     static constexpr float kEndHeight = 170;
 

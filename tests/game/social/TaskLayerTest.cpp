@@ -40,9 +40,9 @@ TEST_F(TaskLayerTest, TheSignedRequestItsRowsAndTheEndItem) {
     EXPECT_EQ(request.body, "md5=" + ZQMData::getInstance()->md5key() + "&userCode=100234");
     EXPECT_EQ(request.tag, "maillist");
     EXPECT_DOUBLE_EQ(request.connectTimeout, 7);
-    EXPECT_NE(t->getChildByTag(TaskLayer::kLoadingTag), nullptr);
+    EXPECT_NE(t->getLoading(), nullptr);
     answer("TaskLayer.asp", envelope("0001", kTwoRows));
-    EXPECT_EQ(t->getChildByTag(TaskLayer::kLoadingTag), nullptr);
+    EXPECT_EQ(t->getLoading(), nullptr);
     EXPECT_TRUE(t->isLoaded());
     ASSERT_EQ(t->getList()->getItems().size(), 3u);
     TaskLayout* first = row(t, 0);
@@ -126,7 +126,6 @@ TEST_F(TaskLayerTest, ARefusalOrAFailureClosesThePopupOnOk) {
         events_ += c.events;
         EXPECT_EQ(events("TaskLayer"), events_);
         EXPECT_EQ(log.contains("HasParseError"), c.parseError);
-        EXPECT_EQ(t->getChildByTag(TaskLayer::kLoadingTag), nullptr);
         auto shownDialogs = dialogs(t);
         ASSERT_EQ(shownDialogs.size(), 1u);
         EXPECT_EQ(shownDialogs[0]->getType(), c.dialog);
