@@ -1,8 +1,6 @@
 #include "game/social/AddfriendByCode.h"
 
 #include "engine/net/HttpResponse.h"
-#include "engine/scene/NineSliceSprite.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/TextField.h"
 #include "game/framework/AppStatistics.h"
@@ -10,7 +8,6 @@
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/ReplyRead.h"
 #include "game/framework/net/ZQNetWorking.h"
-#include "game/social/FriendsLayer.h"
 #include "game/social/SocialNodes.h"
 #include "game/social/SocialRequests.h"
 #include "game/ui/Loading.h"

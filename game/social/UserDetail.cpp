@@ -4,7 +4,6 @@
 
 #include "engine/net/HttpResponse.h"
 #include "engine/scene/RadialProgress.h"
-#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/services/BoxedString.h"
 #include "engine/widgets/Button.h"
@@ -26,7 +25,6 @@
 #include "game/social/PlayerRecord.h"
 #include "game/social/SocialNodes.h"
 #include "game/social/SocialRequests.h"
-#include "game/social/SocialScreens.h"
 #include "game/ui/HeadFrame.h"
 #include "game/ui/NetSprite.h"
 #include "game/ui/ShaderEffect.h"
@@ -257,8 +255,10 @@ void UserDetail::applyLike(const rapidjson::Value& answer) {
 
 void UserDetail::showNumber(const char* label, const std::string& digits, int mode, bool comma) {
     engine::Node* node = SlotFunction::seekNodeByName(layout_, label);
-    if (auto* bitmap = dynamic_cast<engine::BitmapText*>(node)) ZQLbl<engine::BitmapText>(bitmap).setStringNub(digits, mode, comma);
-    else SocialNodes::setText(layout_, label, digits);
+    if (auto* bitmap = dynamic_cast<engine::BitmapText*>(node))
+        ZQLbl<engine::BitmapText>(bitmap).setStringNub(digits, mode, comma);
+    else
+        SocialNodes::setText(layout_, label, digits);
 }
 
 void UserDetail::onLoadByJsonData(const rapidjson::Value& o) {
