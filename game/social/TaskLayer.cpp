@@ -90,10 +90,11 @@ void TaskLayer::_Load() {
             const char* key;
             void (TaskLayout::*set)(const std::string&);
         };
-        static const Field fields[] = {{"selfid", &TaskLayout::setSelfid},       {"theme", &TaskLayout::setTheme},
-                                       {"descript", &TaskLayout::setDescript},   {"type", &TaskLayout::setType},
-                                       {"isDeal", &TaskLayout::setIsDeal},       {"issueTime", &TaskLayout::setIssueTime},
-                                       {"exchCode", &TaskLayout::setExchCode},   {"sendPeople", &TaskLayout::setSendPeople}};
+        static const Field fields[] = {
+            {"selfid", &TaskLayout::setSelfid},       {"theme", &TaskLayout::setTheme},
+            {"descript", &TaskLayout::setDescript},   {"type", &TaskLayout::setType},
+            {"isDeal", &TaskLayout::setIsDeal},       {"issueTime", &TaskLayout::setIssueTime},
+            {"exchCode", &TaskLayout::setExchCode},   {"sendPeople", &TaskLayout::setSendPeople}};
         for (const Field& f : fields)
             if (ReplyRead::has(element, f.key)) (row->*f.set)(ReplyRead::getText(element, f.key));
         row->setTag(index++);
