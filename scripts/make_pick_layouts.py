@@ -9,6 +9,10 @@ assets/LevelDragon/lantern_Game.csb: "lantern_0".."lantern_2" (buttons holding
 "bitmap_value", and "lantern_shadow"), "panel_roll" for the wheel; a timeline
 of 31 frames. assets/LevelDragon/lantern_item.csb: one lantern's timeline of
 126 frames (flutter 0-80, drop 90-105, rise 105-125).
+assets/LevelDragon/lion.csb: the bitmap label "txt_reward", "pel_lion" holding
+"lion_eyes", the lights "img_light_0".."img_light_2" each holding the sprite
+"light", and "img_bg" for the wheel; a timeline of 301 frames (dance 0-195,
+tap 260-275, wheel 280-300).
 assets/LevelEgypt/jugGame.csb: "pel_jug" with five jugs, each holding the button
 "btn_get" and the bitmap label "font_reward"; "img_detail" (hidden), "txt_remain",
 "txt_bet", the bitmap labels "font_sum" and "font_end".
@@ -72,6 +76,29 @@ def lantern_item():
                           {"frame": 105, "value": [0, -200]}, {"frame": 125, "value": [0, 0]}]}]}}
 
 
+def lion_game():
+    lights = [{"type": "image", "name": "img_light_%d" % i, "texture": "LevelDragon/lion_lamp.png",
+               "position": [160 + 200 * i, 980], "touchEnabled": True, "children": [
+                   {"type": "sprite", "name": "light", "texture": "LevelDragon/lion_light.png",
+                    "position": [60, 60]}]} for i in range(3)]
+    lion = {"type": "panel", "name": "pel_lion", "size": [400, 300], "position": [160, 260], "children": [
+        {"type": "image", "name": "lion_body", "texture": "LevelDragon/lion_body.png", "position": [200, 150]},
+        {"type": "image", "name": "lion_eyes", "texture": "LevelDragon/lion_eyes.png", "position": [200, 220],
+         "visible": False}]}
+    bg = {"type": "image", "name": "img_bg", "texture": "LevelDragon/lion_bg.png", "keepSize": True,
+          "anchor": [0, 0], "position": [0, 0], "size": [720, 1280]}
+    reward = {"type": "bitmap_text", "name": "txt_reward", "text": "", "fnt": "nub1.fnt", "position": [360, 1180]}
+    return {"root": {"type": "panel", "name": "lion", "size": [720, 1280], "children": [bg, lion, reward] + lights},
+            "timeline": {"duration": 301, "tracks": [
+                {"node": "pel_lion", "property": "rotation",
+                 "keys": [{"frame": 0, "value": 0}, {"frame": 50, "value": -6}, {"frame": 100, "value": 6},
+                          {"frame": 195, "value": 0}]},
+                {"node": "pel_lion", "property": "scale",
+                 "keys": [{"frame": 260, "value": 1}, {"frame": 268, "value": 1.15}, {"frame": 275, "value": 1}]},
+                {"node": "img_bg", "property": "scale",
+                 "keys": [{"frame": 280, "value": 0.6}, {"frame": 300, "value": 1}]}]}}
+
+
 def jug_game():
     def jug(i):
         return {"type": "image", "name": "jug_%d" % i, "texture": "Load_icon.png", "position": [120 + 120 * i, 150],
@@ -116,6 +143,7 @@ def main():
     write(os.path.join(assets, "LevelPirates", "PiratesBonus.csb"), pirates())
     write(os.path.join(assets, "LevelDragon", "lantern_Game.csb"), lantern_game())
     write(os.path.join(assets, "LevelDragon", "lantern_item.csb"), lantern_item())
+    write(os.path.join(assets, "LevelDragon", "lion.csb"), lion_game())
     write(os.path.join(assets, "LevelEgypt", "jugGame.csb"), jug_game())
     write(os.path.join(assets, "LevelGWTW", "BonusGame.csb"), hero_game())
 

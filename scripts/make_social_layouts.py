@@ -13,6 +13,7 @@
   assets/quorvel/maillayer_detail.ExportJson  one mail in detail
   assets/quorvel/PetName.ExportJson           the change-nickname dialog
   assets/quorvel/SelectHead.ExportJson        the head-picture chooser
+  assets/quorvel/UserDetail.ExportJson        the one-page player popup
 
 Usage: make_social_layouts.py [asset folder]
 """
@@ -259,6 +260,34 @@ def select_head():
         button("btn_close", [640, 1100], pictures={"normal": "csUserInfo/info_close.png"})])}
 
 
+def user_detail():
+    def number(name, pos):
+        return {"type": "bitmap_text", "name": name, "fnt": "nub1.fnt", "text": "0", "position": pos}
+    return {"root": panel("UserDetail", [0, 0], [720, 1280], [
+        panel("pel_bg", [60, 340], [600, 640], [
+            {"type": "image", "name": "img_head_frame", "texture": "csUserInfo/info_head_frame.png",
+             "keepSize": True, "size": [160, 160], "position": [120, 500]},
+            text("lbl_name", [400, 560], "", 30),
+            text("lbl_curlevel", [300, 500], "0", 26),
+            bar("Progress_level", [420, 460]),
+            text("lbl_curlevelvalue", [420, 460], "0/0", 20),
+            {"type": "bitmap_text", "name": "lbl_vip_level", "fnt": "Nub_level.fnt", "text": "0",
+             "position": [120, 400]},
+            bar("Progress_vip", [420, 410]),
+            number("lbl_money", [250, 340]),
+            number("lbl_ship", [470, 340]),
+            text("lbl_online_type", [120, 300], "", 22),
+            {"type": "image", "name": "img_like_icon", "texture": "csUserInfo/info_like_icon.png",
+             "position": [260, 250]},
+            number("lbl_likeNum", [330, 250]),
+            button("btn_addfriend", [90, 110], "Add"),
+            button("btn_remove", [90, 110], "Remove"),
+            button("btn_join", [230, 110], "Join"),
+            button("btn_give", [370, 110], "Gift"),
+            button("btn_like", [510, 110], "Like"),
+            button("btn_close", [570, 610], pictures={"normal": "csUserInfo/info_close.png"})])])}
+
+
 def mail_and_name_files():
     return {
         "quorvel/maillayer_main.ExportJson": mail_main(),
@@ -266,6 +295,7 @@ def mail_and_name_files():
         "quorvel/maillayer_detail.ExportJson": mail_detail(),
         "quorvel/PetName.ExportJson": pet_name(),
         "quorvel/SelectHead.ExportJson": select_head(),
+        "quorvel/UserDetail.ExportJson": user_detail(),
     }
 
 

@@ -35,6 +35,7 @@ struct MailPages::State {
     std::set<std::string> seeded;       // players given their mails
     int nextId = 9001;
     int credits = 0;
+    bool noTasks = false;
 
     void seed(const std::string& user) {
         if (!seeded.insert(user).second) return;
@@ -53,6 +54,7 @@ std::shared_ptr<MailPages> MailPages::install(Server& server) {
     std::shared_ptr<MailPages> self(new MailPages(server));
     server.setPageHandler("mailinfo.asp", [self](const Request& r) { return self->list(r); });
     server.setPageHandler("mailOperate.asp", [self](const Request& r) { return self->operate(r); });
+    server.setPageHandler("TaskLayer.asp", [self](const Request& r) { return self->tasks(r); });
     return self;
 }
 
@@ -90,6 +92,17 @@ std::vector<MailPages::Prize> MailPages::prizesOf(const std::string& userCode) c
     for (const auto& [id, m] : state_->mails)
         if (m.prize && m.owner == userCode) out.push_back({m.selfid, m.chips, m.dealt});
     return out;
+}
+
+void MailPages::setNoTaskMessages(bool none) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->noTasks = none;
+}
+
+Reply MailPages::tasks(const Request& r) {
+    if (!signedBy(server_, r)) return Reply::envelope("0005", "signature refused");
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return Reply::envelope("0001", "", state_->noTasks ? "[]" : kTaskMessages);
 }
 
 Reply MailPages::list(const Request& r) {

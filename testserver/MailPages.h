@@ -13,7 +13,9 @@ namespace testserver {
 // chips); the first player seen gets mail ids "9001" and "9002", later ones
 // fresh ids. The first operation on a mail deals it and credits what it
 // holds; a repeated one is refused with "0010", another player's or an
-// unknown id with "0011".
+// unknown id with "0011". "TaskLayer.asp" (tag "maillist", "md5" needed)
+// lists the player's task messages: one welcome message, or none once
+// cleared.
 class MailPages {
 public:
     static constexpr long long kWelcomeChips = 5000;
@@ -24,6 +26,11 @@ public:
     // The player's mails are gone: the list answers an empty array.
     void clearMails(const std::string& userCode);
     bool isDealt(const std::string& selfid) const;
+    // The task list answers an empty "param" from now on (or its message again).
+    void setNoTaskMessages(bool none);
+    static constexpr const char* kTaskMessages =
+        R"([{"selfid":"51","theme":"Welcome","descript":"Enjoy the tables.","type":"0","isDeal":"0",)"
+        R"("issueTime":"2026-12-01","exchCode":"","sendPeople":"System"}])";
     // Operations that dealt a mail.
     int credits() const;
 
@@ -43,6 +50,7 @@ private:
     explicit MailPages(Server& server);
     Reply list(const Request& r);
     Reply operate(const Request& r);
+    Reply tasks(const Request& r);
 
     Server& server_;
     std::shared_ptr<State> state_;

@@ -145,7 +145,7 @@ std::shared_ptr<PanelPages> PanelPages::install(Server& server, std::shared_ptr<
     server.setPageHandler("goldCardList.asp", [self](const Request& r) { return self->cardList(r); });
     server.setPageHandler("onlinePeople.asp", [self](const Request& r) { return self->online(r); });
     server.setPageHandler("userbaseinfo.asp", [self](const Request& r) { return self->baseInfo(r); });
-    for (const char* type : {"SendUserAddFriend", "SendUserClickLike"})
+    for (const char* type : {"SendUserAddFriend", "SendUserClickLike", "CheckUserInfo"})
         server.setMessageHandler(type, [self](SocketPeer& p, const rapidjson::Document& f) { self->onMessage(p, f); });
     return self;
 }
@@ -192,6 +192,52 @@ bool PanelPages::requestPending(const std::string& from, const std::string& to) 
     return state_->requests.count({from, to}) > 0;
 }
 
+void PanelPages::writeRecord(Writer& w, const std::string& user, const std::string& see, bool numbers) const {
+    const State& s = *state_;
+    // Numeric fields go as JSON numbers on the room socket, as decimal text over HTTP.
+    auto num = [&](const char* key, long long value) {
+        if (numbers) {
+            w.Key(key);
+            w.Int64(value);
+        } else {
+            str(w, key, std::to_string(value));
+        }
+    };
+    auto number = [](const std::string& text) { return std::stoll(text); };
+    const Seed* seed = s.seed(see);
+    const bool at = seed && !seed->table.empty();
+    const int state = s.isFriend(user, see) ? 1 : s.requests.count({user, see}) ? 2 : 0;
+    auto liked = s.likes.find(see);
+    const int likes = (see == kAlice ? 7 : 3) + (liked == s.likes.end() ? 0 : liked->second);
+    w.StartArray();
+    w.StartObject();
+    str(w, "userCode", see);
+    str(w, "userName", s.nameOf(see));
+    str(w, "touxiangCode", s.headOf(see));
+    num("level", number(seed ? seed->level : "5"));
+    num("vipLevel", number(s.vipOf(see)));
+    num("totalmoney", server_.balance(see));
+    num("telphoneNum", 12);
+    num("empiricValue", 340);
+    num("totalEmpiricValue", 1000);
+    num("VIPExperience", 20);
+    num("totalVIPExperience", 80);
+    num("ifFriend", see == user ? 3 : state);
+    num("likeNum", likes);
+    num("isJoin", at && s.isFriend(user, see) ? 1 : 0);
+    num("isOnling", !seed || seed->online ? 1 : 0);
+    num("timeLimit", 0);
+    num("surplusTime", 60);
+    auto mood = s.moods.find(see);
+    str(w, "concise", mood == s.moods.end() ? "" : mood->second);
+    num("slotCount", 240);
+    num("winningNum", 96);
+    num("historyTotalMoney", 1200000);
+    num("historyMaxMoney", 300000);
+    w.EndObject();
+    w.EndArray();
+}
+
 Reply PanelPages::information(const Request& r) {
     if (!signedBy(server_, r)) return refused();
     const std::string user = r.value("userCode");
@@ -212,38 +258,7 @@ Reply PanelPages::information(const Request& r) {
     };
     if (type == "0") {
         if (see.empty()) return Reply::envelope("0002", "No player named");
-        const Seed* seed = s.seed(see);
-        const bool at = seed && !seed->table.empty();
-        const std::string state = s.isFriend(user, see) ? "1" : s.requests.count({user, see}) ? "2" : "0";
-        auto liked = s.likes.find(see);
-        const int likes = (see == kAlice ? 7 : 3) + (liked == s.likes.end() ? 0 : liked->second);
-        w.StartArray();
-        w.StartObject();
-        str(w, "userCode", see);
-        str(w, "userName", s.nameOf(see));
-        str(w, "touxiangCode", s.headOf(see));
-        str(w, "level", seed ? seed->level : "5");
-        str(w, "vipLevel", s.vipOf(see));
-        str(w, "totalmoney", std::to_string(server_.balance(see)));
-        str(w, "telphoneNum", "12");
-        str(w, "empiricValue", "340");
-        str(w, "totalEmpiricValue", "1000");
-        str(w, "VIPExperience", "20");
-        str(w, "totalVIPExperience", "80");
-        str(w, "ifFriend", see == user ? "3" : state);
-        str(w, "likeNum", std::to_string(likes));
-        str(w, "isJoin", at && s.isFriend(user, see) ? "1" : "0");
-        str(w, "isOnling", !seed || seed->online ? "1" : "0");
-        str(w, "timeLimit", "0");
-        str(w, "surplusTime", "60");
-        auto mood = s.moods.find(see);
-        str(w, "concise", mood == s.moods.end() ? "" : mood->second);
-        str(w, "slotCount", "240");
-        str(w, "winningNum", "96");
-        str(w, "historyTotalMoney", "1200000");
-        str(w, "historyMaxMoney", "300000");
-        w.EndObject();
-        w.EndArray();
+        writeRecord(w, user, see, false);
         return Reply::envelope("0001", "", buf.GetString());
     }
     if (type == "1") {
@@ -495,7 +510,12 @@ void PanelPages::onMessage(SocketPeer& peer, const rapidjson::Document& frame) {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->touch(user);
-        if (see.empty() || see == user) {
+        if (type == "CheckUserInfo" && !see.empty()) {
+            str(w, "code", "0001");
+            str(w, "msg", "");
+            w.Key("param");
+            writeRecord(w, user, see, true);
+        } else if (see.empty() || see == user) {
             str(w, "code", "0002");
             str(w, "msg", "No player named");
         } else if (type == "SendUserAddFriend") {

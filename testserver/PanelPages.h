@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "testserver/AccountPages.h"
 #include "testserver/Server.h"
 
@@ -22,7 +25,8 @@ namespace testserver {
 // "userbaseinfo.asp" stores the mood (bigType 3), a name of 1 to 10
 // characters of valid UTF-8 that no seed or other account holds (bigType 1)
 // and a built-in head picture 1 to 12 (bigType 2); name and head go on the
-// account of `accounts`, when given.
+// account of `accounts`, when given. The room message "CheckUserInfo" answers
+// the record of "seeUserCode" with its numeric fields as JSON numbers.
 class PanelPages {
 public:
     static constexpr const char* kAlice = "100235";
@@ -61,6 +65,9 @@ private:
     Reply online(const Request& r);
     Reply baseInfo(const Request& r);
     void onMessage(SocketPeer& peer, const rapidjson::Document& frame);
+    // `see`'s record as `user` is shown it, in an array of one (state locked).
+    void writeRecord(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::string& user, const std::string& see,
+                     bool numbers) const;
 
     Reply rename(const Request& r);
     Reply chooseHead(const Request& r);

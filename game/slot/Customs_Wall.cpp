@@ -191,6 +191,15 @@ void Customs_Wall::onWSMessage(const std::string& type, rapidjson::Document& doc
     const WallPushes::Outcome outcome = WallPushes::dispatch(type, document, model());
     for (const WallPushes::Action& a : outcome.actions) apply(a);
     if (outcome.dispatched) drainRequests();
+    if (playerListener_ && isPlayerMessage(type)) {
+        engine::RefPtr<engine::Ref> listener(dynamic_cast<engine::Ref*>(playerListener_));
+        playerListener_->onWSMessage(type, document);
+    }
+}
+
+bool Customs_Wall::isPlayerMessage(const std::string& type) {
+    return type == wsController::ws_CheckUserInfo || type == wsController::ws_SendAddFriend ||
+           type == wsController::ws_SendClickLike;
 }
 
 void Customs_Wall::drainRequests() {

@@ -60,6 +60,12 @@ public:
                       const std::string& money);
 
     void onWSMessage(const std::string& type, rapidjson::Document& document) override;
+    // One listener hears "CheckUserInfo", "SendAddFriend" and "SendClickLike"
+    // after the wall: a popup asking about a player without taking the wall's
+    // names. Not retained; the listener clears it before it goes.
+    void setPlayerListener(wsDelegate* listener) { playerListener_ = listener; }
+    wsDelegate* getPlayerListener() const { return playerListener_; }
+    static bool isPlayerMessage(const std::string& type);
 
     void MSG_UserClick(engine::Ref* seat);
     void MSG_GiveGift(engine::Ref* text);
@@ -116,4 +122,5 @@ private:
     bool polled_ = false;
     int likesPlayed_ = 0;
     std::pair<int, int> lastLike_{-1, -1};
+    wsDelegate* playerListener_ = nullptr;
 };

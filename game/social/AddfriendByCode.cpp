@@ -1,8 +1,6 @@
 #include "game/social/AddfriendByCode.h"
 
 #include "engine/net/HttpResponse.h"
-#include "engine/scene/NineSliceSprite.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/TextField.h"
 #include "game/framework/AppStatistics.h"
@@ -10,7 +8,6 @@
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/ReplyRead.h"
 #include "game/framework/net/ZQNetWorking.h"
-#include "game/social/FriendsLayer.h"
 #include "game/social/SocialNodes.h"
 #include "game/social/SocialRequests.h"
 #include "game/ui/Loading.h"
@@ -48,22 +45,7 @@ bool AddfriendByCode::init() {
         submitButton->setTouchEnabled(true);
         submitButton->addClickEventListener([this](engine::Ref*) { submit(); });
     }
-    if (engine::Node* bg = SlotFunction::seekNodeByName(layout_, "pel_bg")) {
-        engine::SpriteFrameCache::instance().addSpriteFramesWithFile(FriendsLayer::kSheet);
-        const engine::Size size = bg->getContentSize();
-        if (engine::NineSliceSprite* fill = engine::NineSliceSprite::createWithSpriteFrameName("bg.png")) {
-            fill->setAnchorPoint({0, 0});
-            fill->setPosition(0, 0);
-            fill->setContentSize(size);
-            bg->addChild(fill);
-        }
-        if (engine::NineSliceSprite* top = engine::NineSliceSprite::createWithSpriteFrameName("bg1.png")) {
-            top->setContentSize({size.width, top->getContentSize().height});
-            top->setAnchorPoint({0.5f, 1});
-            top->setPosition(size.width / 2, size.height);
-            bg->addChild(top, 1);
-        }
-    }
+    SocialNodes::frameBackground(SlotFunction::seekNodeByName(layout_, "pel_bg"));
     return true;
 }
 

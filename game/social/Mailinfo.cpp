@@ -141,21 +141,8 @@ void Mailinfo::showConnectionLost() {
 }
 
 void Mailinfo::touchEvent(engine::Ref* sender, engine::Widget::TouchEventType type) {
-    auto* button = dynamic_cast<engine::Node*>(sender);
-    if (!button) return;
-    engine::Node* light = button->getParent() ? button->getParent()->getChildByName("Pel_light") : nullptr;
-    switch (type) {
-    case engine::Widget::TouchEventType::Began:
-        if (light) light->setVisible(true);
-        return;
-    case engine::Widget::TouchEventType::Cancelled:
-        if (light) light->setVisible(false);
-        return;
-    case engine::Widget::TouchEventType::Ended: break;
-    default: return;
-    }
-    if (light) light->setVisible(false);
-    engine::Node* row = button;
+    if (!SocialNodes::rowLight(sender, type)) return;
+    auto* row = dynamic_cast<engine::Node*>(sender);
     while (row && !dynamic_cast<MailLayout*>(row)) row = row->getParent();
     if (row) intoContent(row);
 }

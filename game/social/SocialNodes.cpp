@@ -17,10 +17,18 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/RadialProgress.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/ui/HeadFrame.h"
 #include "game/ui/Loading.h"
 #include "game/ui/csDialog.h"
 #include "game/ui/NetSprite.h"
+#include "game/social/FriendsLayer.h"
+#include "game/social/LikeCooldown.h"
+#include "game/social/PlayerRecord.h"
+#include "game/social/SocialScreens.h"
 
 namespace SocialNodes {
 
@@ -167,6 +175,150 @@ void headInto(engine::Node* panel, const std::string& headCode) {
     head->setAnchorPoint(panel->getAnchorPoint());
     head->setPosition(0, 0);
     panel->addChild(head);
+}
+
+void friendButtons(engine::Widget* add, engine::Widget* remove, const std::string& state) {
+    switch (PlayerRecord::friendButtons(state)) {
+    case PlayerRecord::FriendButtons::Dim:
+        for (engine::Widget* w : {add, remove})
+            if (w) {
+                w->setBright(false);
+                w->setEnabled(false);
+            }
+        break;
+    case PlayerRecord::FriendButtons::Remove:
+        if (remove) remove->setVisible(true);
+        if (add) add->setVisible(false);
+        break;
+    case PlayerRecord::FriendButtons::Add:
+        if (add) add->setVisible(true);
+        if (remove) remove->setVisible(false);
+        break;
+    case PlayerRecord::FriendButtons::Hidden:
+        for (engine::Widget* w : {add, remove})
+            if (w) w->setVisible(false);
+        break;
+    }
+}
+
+void likeFlight(engine::Node* button, engine::Node* icon, std::function<void()> arrived) {
+    if (!button || !button->getParent()) {
+        if (arrived) arrived();
+        return;
+    }
+    engine::Layout* node = engine::Layout::create();
+    node->setPosition(button->getPosition());
+    button->getParent()->addChild(node, 1);
+    const float first[] = {4.55f, 0.7f, 1.5f, 1.0f};
+    const float second[] = {4.75f, 0.7f, 1.5f, 0.7f, 1.0f};
+    auto heart = [node](const float* scales, size_t n, float step, int z) {
+        engine::Sprite* s = engine::Sprite::create("effect/give_likes.png");
+        if (!s) return;
+        s->setScale(0.7f);
+        std::vector<engine::FiniteTimeAction*> steps;
+        for (size_t i = 0; i < n; ++i) steps.push_back(engine::Scale::to(step, scales[i]));
+        s->runAction(engine::Sequence::create(steps));
+        node->addChild(s, z);
+    };
+    heart(first, 4, 0.27f, 0);
+    heart(second, 5, 0.21f, 1);
+    engine::Vec2 target = node->getPosition();
+    if (icon) target = node->getParent()->convertToNodeSpace(SlotFunction::convertWorldByPoint(icon, {0.5f, 0.5f}));
+    node->runAction(engine::Sequence::create({engine::Delay::create(1.08f), engine::Move::to(0.4f, target),
+                                              engine::Call::create([arrived = std::move(arrived)] {
+                                                  if (arrived) arrived();
+                                              }),
+                                              engine::Detach::create()}));
+}
+
+void frameBackground(engine::Node* panel) {
+    if (!panel) return;
+    engine::SpriteFrameCache::instance().addSpriteFramesWithFile(FriendsLayer::kSheet);
+    const engine::Size size = panel->getContentSize();
+    if (engine::NineSliceSprite* fill = engine::NineSliceSprite::createWithSpriteFrameName("bg.png")) {
+        fill->setAnchorPoint({0, 0});
+        fill->setPosition(0, 0);
+        fill->setContentSize(size);
+        panel->addChild(fill);
+    }
+    if (engine::NineSliceSprite* top = engine::NineSliceSprite::createWithSpriteFrameName("bg1.png")) {
+        top->setContentSize({size.width, top->getContentSize().height});
+        top->setAnchorPoint({0.5f, 1});
+        top->setPosition(size.width / 2, size.height);
+        panel->addChild(top, 1);
+    }
+}
+
+bool rowLight(engine::Ref* sender, engine::Widget::TouchEventType type) {
+    auto* button = dynamic_cast<engine::Node*>(sender);
+    if (!button) return false;
+    engine::Node* light = button->getParent() ? button->getParent()->getChildByName("Pel_light") : nullptr;
+    switch (type) {
+    case engine::Widget::TouchEventType::Began:
+        if (light) light->setVisible(true);
+        return false;
+    case engine::Widget::TouchEventType::Cancelled:
+        if (light) light->setVisible(false);
+        return false;
+    case engine::Widget::TouchEventType::Ended:
+        if (light) light->setVisible(false);
+        return true;
+    default: return false;
+    }
+}
+
+engine::RadialProgress* cooldownOverlay(engine::Widget* button, const std::string& frame) {
+    if (!button) return nullptr;
+    engine::Sprite* grey = engine::Sprite::createWithSpriteFrameName(frame);
+    if (!grey) return nullptr;
+    grey->setColor({128, 128, 128});
+    grey->setOpacity(230);
+    engine::RadialProgress* overlay = engine::RadialProgress::create(grey);
+    if (!overlay) return nullptr;
+    overlay->setReverseDirection(true);
+    overlay->setPercentage(0);
+    overlay->setPosition(SlotFunction::getContentPoint(button, {0.5f, 0.5f}));
+    button->addChild(overlay);
+    return overlay;
+}
+
+void showCooldown(const LikeCooldown& cooldown, engine::RadialProgress* overlay, engine::Widget* button) {
+    if (overlay) overlay->setPercentage(cooldown.percent());
+    if (!button) return;
+    button->setEnabled(!cooldown.running());
+    button->setBright(!cooldown.running());
+}
+
+NetSprite* framedHead(engine::Node* frameImage, const std::string& headCode, NetSprite* previous) {
+    if (previous) previous->removeFromParent();
+    if (!frameImage) return nullptr;
+    NetSprite* head = NetSprite::create();
+    if (!head) return nullptr;
+    head->LoadWithNet(headCode, true, NetSprite::Head);
+    head->setContentSize(frameImage->getContentSize());
+    head->setAnchorPoint({0.5f, 0.5f});
+    head->setPosition(SlotFunction::getContentPoint(frameImage, {0.5f, 0.5f}));
+    frameImage->addChild(head, -1);
+    return head;
+}
+
+bool openGiftShop(const rapidjson::Value& param, const std::string& seeUserCode, const std::string& roomCode,
+                  std::function<void(const std::string&)> refreshChips) {
+    if (!param.IsArray()) return false;
+    for (const auto& element : param.GetArray()) {
+        if (!element.IsObject()) continue;
+        SocialScreens::Args args;
+        args.seeUserCode = seeUserCode;
+        args.roomCode = roomCode;
+        args.json = toJson(element);
+        args.refreshChips = std::move(refreshChips);
+        engine::Node* shop = SocialScreens::create(SocialScreens::Screen::chip_shop, args);
+        GameScene* root = GameScene::getInstance();
+        if (!shop || !root || !root->getCurrentScreen()) return false;
+        root->getCurrentScreen()->addChild(shop, 10);
+        return true;
+    }
+    return false;
 }
 
 } // namespace SocialNodes

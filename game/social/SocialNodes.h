@@ -5,13 +5,17 @@
 #include <rapidjson/document.h>
 
 #include "engine/core/Geometry.h"
+#include "engine/widgets/Widget.h"
 
 namespace engine {
 class HttpResponse;
+class RadialProgress;
 class Ref;
 class Node;
 class Widget;
 } // namespace engine
+class LikeCooldown;
+class NetSprite;
 
 // Small helpers the panel pages and the friends screen share.
 namespace SocialNodes {
@@ -69,6 +73,39 @@ void headInto(engine::Node* panel, const std::string& headCode);
 // element with "tablesize" and a checked, positive "checkpoint". False when
 // none has them.
 bool joinFirst(const rapidjson::Value& param);
+
+// The two friend buttons for an "ifFriend" state: "2" dims and disables
+// both, "1" shows remove, "0" shows add, anything else hides both.
+void friendButtons(engine::Widget* add, engine::Widget* remove, const std::string& state);
+
+// The like animation: two hearts at `button` grow and settle, fly to the
+// centre of `icon` (or stay) after 1.08 s, then `arrived` runs and they go.
+void likeFlight(engine::Node* button, engine::Node* icon, std::function<void()> arrived);
+
+// The like button's cool-down overlay: the grey sprite frame `frame` as a
+// reversed radial progress at 0 percent, centred on `button`. Null without
+// the frame.
+engine::RadialProgress* cooldownOverlay(engine::Widget* button, const std::string& frame);
+// Shows `cooldown` on the overlay and the button: dim and disabled while it runs.
+void showCooldown(const LikeCooldown& cooldown, engine::RadialProgress* overlay, engine::Widget* button);
+
+// A player's picture for a frame image: a NetSprite of `headCode` of the
+// image's size, centred on it behind its frame (z -1); `previous` goes first.
+NetSprite* framedHead(engine::Node* frameImage, const std::string& headCode, NetSprite* previous);
+
+// The framed background of a popup panel: "bg.png" filling `panel` and
+// "bg1.png" across its top (frames of FriendsLayer's sheet).
+void frameBackground(engine::Node* panel);
+
+// A list row's "Pel_light" beside the touched button: shown while the touch
+// is down, hidden when it ends or is cancelled. True when the touch ended.
+bool rowLight(engine::Ref* button, engine::Widget::TouchEventType type);
+
+// A "give" answer's "param": the gift shop for the first record, on the root
+// scene's current screen at z 10 (one shop: each would claim the one gift
+// registration). False when none opened.
+bool openGiftShop(const rapidjson::Value& param, const std::string& seeUserCode, const std::string& roomCode,
+                  std::function<void(const std::string&)> refreshChips);
 
 // True when the centre of `node` lies inside the world rectangle `visible`.
 bool centreInside(engine::Node* node, const engine::Rect& visible);

@@ -1,18 +1,12 @@
 #include "game/social/UserInfo_Profile.h"
 
-#include "engine/actions/CompositeActions.h"
-#include "engine/actions/InstantActions.h"
-#include "engine/actions/IntervalActions.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/scene/RadialProgress.h"
-#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/services/BoxedString.h"
 #include "engine/widgets/Button.h"
-#include "engine/widgets/Layout.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/TextField.h"
-#include "game/framework/GameScene.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/ZQNotification.h"
@@ -119,17 +113,7 @@ bool UserInfo_Profile::init(UserInfo_Main* main) {
     likes_ = SocialNodes::widget(layout_, "btn_likes");
     if (likes_) {
         engine::SpriteFrameCache::instance().addSpriteFramesWithFile(kLikeSheet);
-        if (engine::Sprite* grey = engine::Sprite::createWithSpriteFrameName(kLikeFrame)) {
-            grey->setColor({128, 128, 128});
-            grey->setOpacity(230);
-            likeOverlay_ = engine::RadialProgress::create(grey);
-            if (likeOverlay_) {
-                likeOverlay_->setReverseDirection(true);
-                likeOverlay_->setPercentage(0);
-                likeOverlay_->setPosition(SlotFunction::getContentPoint(likes_, {0.5f, 0.5f}));
-                likes_->addChild(likeOverlay_);
-            }
-        }
+        likeOverlay_ = SocialNodes::cooldownOverlay(likes_, kLikeFrame);
     }
     if (own) {
         ZQNotification::add(
@@ -253,21 +237,10 @@ void UserInfo_Profile::onHttpRequestCompleted(const std::string& tag, engine::Ht
     } else if (tag == "like") {
         for (const auto& element : param.GetArray()) applyLike(element);
     } else if (tag == "give") {
-        // One shop: every one would claim the one gift registration.
-        for (const auto& element : param.GetArray()) {
-            if (!element.IsObject()) continue;
-            SocialScreens::Args args;
-            args.seeUserCode = main_->getSeeUserCode();
-            args.roomCode = main_->getRoomCode();
-            args.json = SocialNodes::toJson(element);
-            args.refreshChips = [self = engine::RefPtr<UserInfo_Profile>(this)](const std::string& chips) {
-                self->changeSeeMoney(chips);
-            };
-            engine::Node* shop = SocialScreens::create(SocialScreens::Screen::chip_shop, args);
-            GameScene* root = GameScene::getInstance();
-            if (shop && root && root->getCurrentScreen()) root->getCurrentScreen()->addChild(shop, 10);
-            break;
-        }
+        SocialNodes::openGiftShop(param, main_->getSeeUserCode(), main_->getRoomCode(),
+                                  [self = engine::RefPtr<UserInfo_Profile>(this)](const std::string& chips) {
+                                      self->changeSeeMoney(chips);
+                                  });
     } else if (tag == "join") {
         SocialNodes::joinFirst(param);
     }
@@ -318,17 +291,7 @@ void UserInfo_Profile::JsonDate(const rapidjson::Value& o) {
     if (r.hasChips) SocialNodes::setText(layout_, "txt_chips", r.chips);
     if (r.hasSecond) SocialNodes::setText(layout_, "txt_icons", r.secondBalance);
     if (r.hasName) SocialNodes::setText(layout_, "txt_name", r.name);
-    if (r.hasHead && frameImage_) {
-        if (head_) head_->removeFromParent();
-        head_ = NetSprite::create();
-        if (head_) {
-            head_->LoadWithNet(r.headCode, true, NetSprite::Head);
-            head_->setContentSize(frameImage_->getContentSize());
-            head_->setAnchorPoint({0.5f, 0.5f});
-            head_->setPosition(SlotFunction::getContentPoint(frameImage_, {0.5f, 0.5f}));
-            frameImage_->addChild(head_, -1);
-        }
-    }
+    if (r.hasHead && frameImage_) head_ = SocialNodes::framedHead(frameImage_, r.headCode, head_);
     // One does not befriend oneself: the own panel keeps its friend buttons hidden.
     if (r.hasFriendState && !main_->isOwn()) ChangeBtnType(r.friendState);
     if (r.hasLikes) {
@@ -350,29 +313,8 @@ void UserInfo_Profile::JsonDate(const rapidjson::Value& o) {
 void UserInfo_Profile::changeSeeMoney(const std::string& text) { SocialNodes::setText(layout_, "txt_chips", text); }
 
 void UserInfo_Profile::ChangeBtnType(const std::string& state) {
-    Widget* add = SocialNodes::widget(layout_, "btn_add");
-    Widget* remove = SocialNodes::widget(layout_, "btn_remove");
-    switch (PlayerRecord::friendButtons(state)) {
-    case PlayerRecord::FriendButtons::Dim:
-        for (Widget* w : {add, remove})
-            if (w) {
-                w->setBright(false);
-                w->setEnabled(false);
-            }
-        break;
-    case PlayerRecord::FriendButtons::Remove:
-        if (remove) remove->setVisible(true);
-        if (add) add->setVisible(false);
-        break;
-    case PlayerRecord::FriendButtons::Add:
-        if (add) add->setVisible(true);
-        if (remove) remove->setVisible(false);
-        break;
-    case PlayerRecord::FriendButtons::Hidden:
-        for (Widget* w : {add, remove})
-            if (w) w->setVisible(false);
-        break;
-    }
+    SocialNodes::friendButtons(SocialNodes::widget(layout_, "btn_add"), SocialNodes::widget(layout_, "btn_remove"),
+                               state);
 }
 
 void UserInfo_Profile::setLikeTime(float remaining, float full) {
@@ -383,44 +325,12 @@ void UserInfo_Profile::setLikeTime(float remaining, float full) {
 
 void UserInfo_Profile::timeupdate(float dt) {
     const bool running = cooldown_.tick(dt);
-    if (likeOverlay_) likeOverlay_->setPercentage(cooldown_.percent());
-    if (likes_) {
-        likes_->setEnabled(!running);
-        likes_->setBright(!running);
-    }
+    SocialNodes::showCooldown(cooldown_, likeOverlay_, likes_);
     if (!running) unschedule(kLikeKey);
 }
 
 void UserInfo_Profile::setLikeNum() { SocialNodes::setText(layout_, "txt_likes", likeCount_); }
 
 void UserInfo_Profile::likeAni() {
-    if (!likes_) {
-        setLikeNum();
-        return;
-    }
-    engine::Layout* node = engine::Layout::create();
-    node->setPosition(likes_->getPosition());
-    likes_->getParent()->addChild(node, 1);
-    const float first[] = {4.55f, 0.7f, 1.5f, 1.0f};
-    const float second[] = {4.75f, 0.7f, 1.5f, 0.7f, 1.0f};
-    if (engine::Sprite* a = engine::Sprite::create("effect/give_likes.png")) {
-        a->setScale(0.7f);
-        std::vector<engine::FiniteTimeAction*> steps;
-        for (float s : first) steps.push_back(engine::Scale::to(0.27f, s));
-        a->runAction(engine::Sequence::create(steps));
-        node->addChild(a);
-    }
-    if (engine::Sprite* b = engine::Sprite::create("effect/give_likes.png")) {
-        b->setScale(0.7f);
-        std::vector<engine::FiniteTimeAction*> steps;
-        for (float s : second) steps.push_back(engine::Scale::to(0.21f, s));
-        b->runAction(engine::Sequence::create(steps));
-        node->addChild(b, 1);
-    }
-    engine::Vec2 target = node->getPosition();
-    if (engine::Node* icon = SlotFunction::seekNodeByName(layout_, "info_like_icon"))
-        target = node->getParent()->convertToNodeSpace(SlotFunction::convertWorldByPoint(icon, {0.5f, 0.5f}));
-    node->runAction(engine::Sequence::create({engine::Delay::create(1.08f), engine::Move::to(0.4f, target),
-                                              engine::Call::create([this] { setLikeNum(); }),
-                                              engine::Detach::create()}));
+    SocialNodes::likeFlight(likes_, SlotFunction::seekNodeByName(layout_, "info_like_icon"), [this] { setLikeNum(); });
 }

@@ -111,4 +111,25 @@ TEST_F(MailPagesTest, NamesAndPictures) {
     EXPECT_STREQ(login["param"][0]["touxingCode"].GetString(), "12");
 }
 
+TEST_F(MailPagesTest, TaskMessagesNeedTheSignatureAndCanBeEmpty) {
+    rapidjson::Document tasks = post("TaskLayer.asp", ann, "x=1");
+    ASSERT_EQ(code(tasks), "0001");
+    ASSERT_EQ(tasks["param"].Size(), 1u);
+    EXPECT_STREQ(tasks["param"][0]["theme"].GetString(), "Welcome");
+    EXPECT_STREQ(tasks["param"][0]["isDeal"].GetString(), "0");
+    // Bob's signature does not sign Ann's request.
+    nettest::Completion c;
+    engine::HttpClient::getInstance()->sendImmediate(
+        nettest::makeRequest(engine::HttpRequest::Type::Post, server.pageBase() + "TaskLayer.asp",
+                             "md5=" + server.signatureFor(bob) + "&userCode=" + ann, &c));
+    ASSERT_TRUE(pumpUntil([&] { return c.called; }, 10));
+    rapidjson::Document refused;
+    refused.Parse(c.body.c_str());
+    EXPECT_EQ(code(refused), "0005");
+    mail->setNoTaskMessages(true);
+    tasks = post("TaskLayer.asp", ann, "x=1");
+    ASSERT_EQ(code(tasks), "0001");
+    EXPECT_EQ(tasks["param"].Size(), 0u);
+}
+
 } // namespace

@@ -146,6 +146,22 @@ TEST_F(TablePages, SpinsPollLikesAndFriendRequests) {
     EXPECT_FALSE(last(a, "effects_Enter").HasMember("code"));
 }
 
+TEST_F(TablePages, ThePlayerRecordOverTheRoomCarriesNumbers) {
+    SocketLog a;
+    engine::WebSocket* ws = join(a, "100311");
+    ws->send(R"({"WebType":"CheckUserInfo","seeUserCode":"100235"})");
+    ASSERT_TRUE(pumpUntil([&] { return count(a, "CheckUserInfo") == 1; }, 5));
+    rapidjson::Document answer = last(a, "CheckUserInfo");
+    ASSERT_STREQ(answer["code"].GetString(), "0001");
+    const auto& record = answer["param"][0];
+    EXPECT_STREQ(record["userName"].GetString(), "Alice");
+    for (const char* key : {"level", "vipLevel", "totalmoney", "empiricValue", "totalEmpiricValue", "likeNum",
+                            "ifFriend", "isJoin", "isOnling", "timeLimit", "surplusTime"})
+        EXPECT_TRUE(record[key].IsInt64()) << key;
+    EXPECT_EQ(record["totalmoney"].GetInt64(), server.balance("100235"));
+    EXPECT_EQ(record["level"].GetInt(), 12);
+}
+
 TEST_F(TablePages, TheGiftShopPageIsSignedAndAnswersInStrings) {
     auto post = [this](const std::string& body) {
         Completion c;

@@ -33,6 +33,7 @@ public:
 
     // Set by the games that hold the wheel inside them.
     void setEndFly(bool endFly) { endFly_ = endFly; }
+    bool isEndFly() const { return endFly_; }
 
     void onEnter() override;
     void onExit() override;
