@@ -6,6 +6,7 @@
 #include "testserver/BonusPages.h"
 #include "testserver/EconomyPages.h"
 #include "testserver/FeedbackPages.h"
+#include "testserver/FreeChipsPages.h"
 #include "testserver/ChancePages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
@@ -44,6 +45,7 @@ struct GamePages {
     std::shared_ptr<ChancePages> chances; // the double-up, the scratch lottery, shared free spins
     std::shared_ptr<ActivityPages> activity;  // the tournaments: their page and "TTReward"
     std::shared_ptr<FeedbackPages> feedback;  // the rating and feedback popups, the lobby ticker
+    std::shared_ptr<FreeChipsPages> freeChips;  // the free-chips list, the older sign-in, gift codes
 };
 
 // The table's messages and pages on a server that has the room and the spins:
