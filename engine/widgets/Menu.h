@@ -92,10 +92,11 @@ public:
 protected:
     ~Menu() override;
     MenuItem* itemAt(const Vec2& worldPoint) const;
-    bool onTouchBegan(Touch* t);
-    void onTouchMoved(Touch* t);
-    void onTouchEnded(Touch* t);
-    void onTouchCancelled(Touch* t);
+    // Virtual so that a menu with other touch rules can take them over.
+    virtual bool onTouchBegan(Touch* t);
+    virtual void onTouchMoved(Touch* t);
+    virtual void onTouchEnded(Touch* t);
+    virtual void onTouchCancelled(Touch* t);
 
     bool enabled_ = true;
     RefPtr<MenuItem> tracked_;
