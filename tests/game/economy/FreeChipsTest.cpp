@@ -14,13 +14,21 @@
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/TextField.h"
+#include "engine/services/BoxedString.h"
+#include "engine/services/Settings.h"
+#include "engine/widgets/ListView.h"
+#include "engine/widgets/Menu.h"
+#include "game/economy/DayRewardsLayer.h"
 #include "game/economy/InfoGift.h"
 #include "game/economy/everyDay.h"
 #include "game/framework/SlotFunction.h"
 #include "game/framework/ZQMData.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/lobby/CustomsScene.h"
+#include "game/framework/ZQNotification.h"
 #include "game/slot/ZQAnimation.h"
+#include "game/social/PetName.h"
+#include "game/ui/ZQDialog.h"
 #include "game/ui/Loading.h"
 #include "game/ui/csDialog.h"
 #include "tests/game/economy/EconomyTestSupport.h"
@@ -319,6 +327,221 @@ TEST_F(EveryDayTest, ClosingCancelsTheTakeAndRunsTheLeaveCallbackOnce) {
     transport->respond(1, 200, R"({"code":"0001","msg":"","param":[{"totalMoney":"127000"}]})");
     runFrames(2);
     EXPECT_NE(ZQMData::getInstance()->money, 127000);
+}
+
+// --- DayRewardsLayer ---
+
+std::string freeList(const char* nameType, const char* relief, const char* shareType) {
+    return std::string(R"({"code":"0001","msg":"","param":[{"userNameType":")") + nameType +
+           R"(","userNamePrize":"5000","reliefCount":"1","isgetreliefMoney":")" + relief +
+           R"(","serverreliefMoney":"2000","shareType":")" + shareType + R"(","sharePrize":"3000"}]})";
+}
+
+class DayRewardsTest : public FreeChipsTest {
+protected:
+    void TearDown() override {
+        ZQNotification::removeAll(&watch);
+        FreeChipsTest::TearDown();
+    }
+    DayRewardsLayer* open(const std::string& reply) {
+        layer = DayRewardsLayer::create();
+        root->addChild(layer.get(), 4);
+        runFrames(1);
+        EXPECT_EQ(transport->count(), 1u);
+        EXPECT_EQ(body(0), "md5=" + signature() + "&userCode=100234");
+        EXPECT_NE(url(0).find("freeMoney.asp"), std::string::npos);
+        transport->respond(0, 200, reply);
+        advance(1.0);  // the reply, then the fade in
+        return layer.get();
+    }
+    engine::Widget* button(const char* name) const { return layer->getButton(name); }
+    void press(const char* name) {
+        ASSERT_NE(button(name), nullptr) << name;
+        InputSimulator::tapAt(InputSimulator::centreOf(button(name)));
+        runFrames(1);
+    }
+    bool inList(const char* row) const {
+        for (engine::Widget* item : layer->getList()->getItems())
+            if (item->getName() == row) return true;
+        return false;
+    }
+    std::string rowText(const char* row, const char* label) const {
+        auto* t = dynamic_cast<engine::Text*>(find(find(layer.get(), row), label));
+        return t ? t->getString() : "<none>";
+    }
+    ZQDialog* reply() const { return childOf<ZQDialog>(layer.get()); }
+    economytest::Watch watch;
+    engine::RefPtr<DayRewardsLayer> layer;
+};
+
+TEST_F(DayRewardsTest, RowsTakeTheirStatesFromTheListAndADoneRowGoes) {
+    const struct {
+        const char *nameType, *relief, *shareType;
+        bool nickname, supply, share;
+        int nameState, shareState;
+    } cases[] = {
+        {"2", "0", "2", true, true, true, DayRewardsLayer::StateAction, DayRewardsLayer::StateAction},
+        {"1", "1", "0", false, false, true, DayRewardsLayer::StateDone, DayRewardsLayer::StateReady},
+        {"0", "0", "1", true, true, false, DayRewardsLayer::StateReady, DayRewardsLayer::StateDone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.nameType) + c.relief + c.shareType);
+        if (layer) layer->removeFromParent();
+        const size_t at = transport->count();
+        layer = DayRewardsLayer::create();
+        root->addChild(layer.get(), 4);
+        runFrames(1);
+        transport->respond(at, 200, freeList(c.nameType, c.relief, c.shareType));
+        runFrames(2);
+        EXPECT_EQ(inList("nickname"), c.nickname);
+        EXPECT_EQ(inList("supply"), c.supply);
+        EXPECT_EQ(inList("dailyshare"), c.share);
+        // A done row goes with its button.
+        EXPECT_EQ(button("btn_name") != nullptr, c.nickname);
+        if (c.nickname) {
+            EXPECT_EQ(DayRewardsLayer::stateOf(button("btn_name")), c.nameState);
+        }
+        if (c.share) {
+            EXPECT_EQ(DayRewardsLayer::stateOf(button("btn_share")), c.shareState);
+        }
+        if (c.supply) {
+            EXPECT_EQ(rowText("supply", "lbl_prize"), "2000");
+            EXPECT_EQ(rowText("supply", "lbl_progress"), "1");
+            auto* icon = dynamic_cast<engine::ImageView*>(find(find(layer.get(), "supply"), "img_icon"));
+            EXPECT_EQ(icon->getTextureFile(), DayRewardsLayer::kReceiveIcon);
+        }
+        if (c.share) {
+            auto* icon = dynamic_cast<engine::ImageView*>(find(find(layer.get(), "dailyshare"), "img_icon"));
+            EXPECT_EQ(icon->getTextureFile() == DayRewardsLayer::kReceiveIcon, c.shareState == 0);
+            EXPECT_EQ(rowText("dailyshare", "lbl_prize"), "3000");
+        }
+    }
+}
+
+TEST_F(DayRewardsTest, ActionsNeededFirstLeadToTheShopTheNicknameDialogOrTheShare) {
+    open(freeList("2", "0", "2"));
+    std::vector<std::string> jumps;
+    ZQNotification::add(&watch, [&](engine::Ref* o) {
+        if (auto* s = dynamic_cast<engine::BoxedString*>(o)) jumps.push_back(s->getValue());
+    }, "N_JUMPTO");
+    DayRewardsLayer::setState(button("btn_week"), DayRewardsLayer::StateAction);
+    press("btn_week");
+    EXPECT_EQ(jumps, std::vector<std::string>{"btn_sale"});
+    press("btn_name");
+    PetName* name = childOf<PetName>(layer.get());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getLocalZOrder(), DayRewardsLayer::kPetNameZ);
+    name->removeFromParent();
+    // Sharing switched on: the host shares the shop's text and nothing is posted.
+    ZQMData::getInstance()->SetIsShare(true);
+    press("btn_share");
+    ASSERT_EQ(host->countOf("share"), 1u);
+    EXPECT_EQ(host->callsTo("share")[0].text(2), ZQMData::getInstance()->ReadXMl("shopsharetext"));
+    // Switched off: the share reward is asked for at once.
+    ZQMData::getInstance()->SetIsShare(false);
+    press("btn_share");
+    ASSERT_EQ(transport->count(), 2u);
+    EXPECT_NE(url(1).find("share.asp"), std::string::npos);
+    EXPECT_EQ(body(1), "userCode=100234&md5=" + signature());
+    EXPECT_EQ(transport->count(), 2u);
+}
+
+TEST_F(DayRewardsTest, TheSupportButtonCopiesTheContactFromTheSettings) {
+    open(freeList("2", "0", "2"));
+    press("btn_qq");
+    ASSERT_EQ(host->countOf("copy"), 1u);
+    EXPECT_EQ(host->callsTo("copy")[0].text(0), engine::Settings::get().supportContact());
+    EXPECT_EQ(transport->count(), 1u);
+}
+
+TEST_F(DayRewardsTest, EachTakeIsSignedAndItsReplySetsTheBalanceAndShowsADialog) {
+    ZQMData::getInstance()->userName = "a b&c";
+    const std::string sig = signature();
+    const struct {
+        const char* button;
+        const char* page;
+        std::string body;
+        const char* msg;
+        const char* shown;
+        const char* rowGone;  // null: none
+    } takes[] = {
+        {"btn_supply", "getReliefMoney.asp", "userCode=100234&md5=" + sig, "Relief chips received",
+         "Relief chips received", "supply"},
+        {"btn_share", "freeMoneyShare.asp", "md5=" + sig + "&userCode=100234", "", "3000", "dailyshare"},
+        {"btn_week", "getWeekPrize.asp", "md5=" + sig + "&userCode=100234&weekType=0", "Week prize received",
+         "Week prize received", nullptr},
+        {"btn_name", "nickname.asp", "userName=a%20b%26c&userCode=100234&md5=" + sig, "Nickname prize",
+         "Nickname prize", "nickname"},
+    };
+    open(freeList("0", "0", "0"));
+    int balance = 130000;
+    for (const auto& t : takes) {
+        SCOPED_TRACE(t.button);
+        const size_t at = transport->count();
+        press(t.button);
+        ASSERT_EQ(transport->count(), at + 1);
+        EXPECT_NE(url(at).find(t.page), std::string::npos);
+        EXPECT_EQ(body(at), t.body);
+        ASSERT_NE(layer->getChildByTag(DayRewardsLayer::kBusyTag), nullptr);
+        transport->respond(at, 200, std::string(R"({"code":"0001","msg":")") + t.msg +
+                                        R"(","param":[{"totalMoney":")" + std::to_string(balance) + "\"}]}");
+        runFrames(2);
+        EXPECT_EQ(layer->getChildByTag(DayRewardsLayer::kBusyTag), nullptr);
+        EXPECT_EQ(ZQMData::getInstance()->money, balance);
+        ZQDialog* d = reply();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->getLabel()->getString(), t.shown);
+        EXPECT_EQ(d->getLocalZOrder(), DayRewardsLayer::kDialogZ);
+        if (t.rowGone) {
+            EXPECT_FALSE(inList(t.rowGone));
+        }
+        d->removeFromParent();
+        balance += 1000;
+    }
+    EXPECT_FALSE(button("btn_week")->isEnabled());
+    EXPECT_EQ(DayRewardsLayer::stateOf(button("btn_week")), DayRewardsLayer::StateDone);
+}
+
+TEST_F(DayRewardsTest, ARefusedTakeShowsItsMsgAndKeepsTheRow) {
+    open(freeList("0", "0", "0"));
+    ZQMData::getInstance()->money = 125000;
+    press("btn_supply");
+    transport->respond(1, 200, R"({"code":"0005","msg":"Already received today","param":[{"totalMoney":"1"}]})");
+    runFrames(2);
+    ASSERT_NE(reply(), nullptr);
+    EXPECT_EQ(reply()->getLabel()->getString(), "Already received today");
+    EXPECT_EQ(ZQMData::getInstance()->money, 125000);
+    EXPECT_TRUE(inList("supply"));
+    // Its OK goes through the list's own handling and removes it.
+    reply()->getButton(BtnOK)->activate();
+    EXPECT_EQ(reply(), nullptr);
+}
+
+TEST_F(DayRewardsTest, TheDailyButtonSwapsTheListForTheSignInUntilItLeaves) {
+    open(freeList("0", "0", "0"));
+    press("btn_daily");
+    everyDay* day = childOf<everyDay>(layer.get());
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->getLocalZOrder(), DayRewardsLayer::kSignInZ);
+    EXPECT_FALSE(layer->getList()->isVisible());
+    runFrames(1);
+    ASSERT_EQ(transport->count(), 2u);
+    transport->fail(1, "refused");  // a failed load removes the sign-in: the list shows again
+    runFrames(2);
+    EXPECT_EQ(childOf<everyDay>(layer.get()), nullptr);
+    EXPECT_TRUE(layer->getList()->isVisible());
+}
+
+TEST_F(DayRewardsTest, LeavingTheStageCancelsATakeThatIsOut) {
+    open(freeList("0", "0", "0"));
+    press("btn_supply");
+    ASSERT_TRUE(waiting(layer.get()));
+    layer->removeFromParent();
+    runFrames(1);
+    EXPECT_FALSE(waiting(layer.get()));
+    transport->respond(1, 200, R"({"code":"0001","msg":"late","param":[{"totalMoney":"999"}]})");
+    runFrames(2);
+    EXPECT_NE(ZQMData::getInstance()->money, 999);
 }
 
 } // namespace
