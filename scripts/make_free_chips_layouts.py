@@ -7,35 +7,13 @@
 
 Usage: make_free_chips_layouts.py [asset folder]
 """
-import json
 import os
 import sys
 
+from make_social_layouts import BTN, button, panel, text, write_layouts
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BTN = {"normal": "csUserInfo/info_btn.png", "pressed": "csUserInfo/info_btn_pressed.png",
-       "disabled": "csUserInfo/info_btn_disabled.png"}
 CLOSE = {"normal": "csUserInfo/info_close.png"}
-
-
-def text(name, pos, value, size=24, **extra):
-    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size}
-    node.update(extra)
-    return node
-
-
-def button(name, pos, label="", pictures=None, **extra):
-    node = {"type": "button", "name": name, "position": pos, "touchEnabled": True}
-    node.update(pictures or BTN)
-    if label:
-        node.update({"text": label, "fontSize": 24})
-    node.update(extra)
-    return node
-
-
-def panel(name, pos, size, children=(), **extra):
-    node = {"type": "panel", "name": name, "position": pos, "size": size, "children": list(children)}
-    node.update(extra)
-    return node
 
 
 def image(name, pos, picture, **extra):
@@ -97,12 +75,7 @@ def main():
         "quorvel/EveryDay.ExportJson": every_day(),
         "quorvel/InfoGift.ExportJson": info_gift(),
     }
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d free-chips layouts" % len(files))
 
 

@@ -1,5 +1,7 @@
 #include "testserver/FreeChipsPages.h"
 
+#include <functional>
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -34,41 +36,33 @@ std::shared_ptr<FreeChipsPages> FreeChipsPages::install(Server& server, const st
     if (economy) economy->setFreeChipsList(route(&FreeChipsPages::list));
     server.setPageHandler("SignIn.asp", route(&FreeChipsPages::signIn));
     server.setPageHandler("getGift.asp", route(&FreeChipsPages::gift));
-    server.setPageHandler("getReliefMoney.asp", [self](const Request& r) {
-        auto p = self.lock();
-        std::string user;
-        if (!p) return Reply::dropped();
-        if (!p->signedBy(r, user)) return Reply::envelope("0005", "signature refused");
-        return p->credit(user, "relief", kReliefPrize, "Relief chips received");
-    });
-    server.setPageHandler("freeMoneyShare.asp", [self](const Request& r) {
-        auto p = self.lock();
-        std::string user;
-        if (!p) return Reply::dropped();
-        if (!p->signedBy(r, user)) return Reply::envelope("0005", "signature refused");
-        return p->credit(user, "share", kSharePrize, "Share prize received");
-    });
-    server.setPageHandler("getWeekPrize.asp", [self](const Request& r) {
-        auto p = self.lock();
-        std::string user;
-        if (!p) return Reply::dropped();
-        if (!p->signedBy(r, user)) return Reply::envelope("0005", "signature refused");
-        if (r.value("weekType") != "0") return Reply::envelope("0005", "No such week prize");
-        return p->credit(user, "week", kWeekPrize, "Week prize received");
-    });
-    server.setPageHandler("nickname.asp", [self](const Request& r) {
-        auto p = self.lock();
-        std::string user;
-        if (!p) return Reply::dropped();
-        if (!p->signedBy(r, user)) return Reply::envelope("0005", "signature refused");
-        const std::string name = r.value("userName");
-        if (name.empty()) return Reply::envelope("0005", "No name");
-        {
-            std::lock_guard<std::mutex> lock(p->mutex_);
-            p->names_[user] = name;
-        }
-        return p->credit(user, "nickname", kNicknamePrize, "Nickname prize received");
-    });
+    // The takes: signed, then paid once a day. `check` refuses a body before the credit.
+    auto takePage = [&server, self](const char* page, const char* take, long long prize, const char* msg,
+                                    std::function<std::string(const Request&, FreeChipsPages&, const std::string&)> check) {
+        server.setPageHandler(page, [self, take, prize, msg, check](const Request& r) {
+            auto p = self.lock();
+            std::string user;
+            if (!p) return Reply::dropped();
+            if (!p->signedBy(r, user)) return Reply::envelope("0005", "signature refused");
+            const std::string refusal = check ? check(r, *p, user) : "";
+            if (!refusal.empty()) return Reply::envelope("0005", refusal);
+            return p->credit(user, take, prize, msg);
+        });
+    };
+    takePage("getReliefMoney.asp", "relief", kReliefPrize, "Relief chips received", nullptr);
+    takePage("freeMoneyShare.asp", "share", kSharePrize, "Share prize received", nullptr);
+    takePage("getWeekPrize.asp", "week", kWeekPrize, "Week prize received",
+             [](const Request& r, FreeChipsPages&, const std::string&) {
+                 return r.value("weekType") == "0" ? "" : "No such week prize";
+             });
+    takePage("nickname.asp", "nickname", kNicknamePrize, "Nickname prize received",
+             [](const Request& r, FreeChipsPages& p, const std::string& user) -> std::string {
+                 const std::string name = r.value("userName");
+                 if (name.empty()) return "No name";
+                 std::lock_guard<std::mutex> lock(p.mutex_);
+                 p.names_[user] = name;
+                 return "";
+             });
     return pages;
 }
 

@@ -36,6 +36,7 @@ constexpr Row kSupply{"supply", "btn_supply", "benefit"};
 constexpr Row kShare{"dailyshare", "btn_share", "sharefree"};
 constexpr int kEveryDayParent = 1;
 constexpr int kReplyFontSize = 30;
+constexpr const char* kScreen = "DayRewardsLayer";
 
 Node* find(Node* root, const std::string& name) { return root ? SlotFunction::seekNodeByName(root, name) : nullptr; }
 
@@ -128,13 +129,8 @@ void DayRewardsLayer::setRowText(const char* row, const char* label, const std::
 }
 
 void DayRewardsLayer::onListCompleted(engine::HttpResponse* response) {
-    if (!response) return;
-    if (!response->isSucceed()) {
-        ZQNetWorking::reportFailure(response, "DayRewardsLayer");
-        return;
-    }
     rapidjson::Document doc;
-    if (!ReplyRead::parse(doc, response->getResponseData())) return;
+    if (!ZQNetWorking::readReply(response, doc, kScreen)) return;
     if (!ReplyRead::isSuccess(doc)) {
         showReply(ReplyRead::msg(doc));
         return;
@@ -224,13 +220,8 @@ void DayRewardsLayer::onQQ(engine::Ref*) { ZQPlatform::copy(engine::Settings::ge
 
 void DayRewardsLayer::onActionCompleted(const std::string& tag, engine::HttpResponse* response) {
     removeChildByTag(kBusyTag);
-    if (!response) return;
-    if (!response->isSucceed()) {
-        ZQNetWorking::reportFailure(response, "DayRewardsLayer");
-        return;
-    }
     rapidjson::Document doc;
-    if (!ReplyRead::parse(doc, response->getResponseData())) return;
+    if (!ZQNetWorking::readReply(response, doc, kScreen)) return;
     const std::string msg = ReplyRead::msg(doc);
     if (!ReplyRead::isSuccess(doc)) {
         showReply(msg);

@@ -68,14 +68,8 @@ void InfoGift::BtnTouchEvent(engine::Ref*, engine::Widget::TouchEventType type) 
 
 void InfoGift::onHttpRequestCompleted(engine::HttpResponse* response) {
     removeChildByTag(kLoadingTag);
-    if (!response) return;
-    if (!response->isSucceed()) {
-        ZQNetWorking::reportFailure(response, "InfoGift");
-        return;
-    }
     rapidjson::Document doc;
-    if (!ReplyRead::parse(doc, response->getResponseData())) return;
-    showDialog(ReplyRead::msg(doc));
+    if (ZQNetWorking::readReply(response, doc, "InfoGift")) showDialog(ReplyRead::msg(doc));
 }
 
 void InfoGift::showDialog(const std::string& text) {

@@ -93,12 +93,7 @@ void everyDay::post(const char* access, const char* tag, void (everyDay::*handle
 void everyDay::onLoadCompleted(engine::HttpResponse* response) {
     if (!response) return;
     rapidjson::Document doc;
-    if (!response->isSucceed()) {
-        ZQNetWorking::reportFailure(response, "everyDay onEnter");
-        removeFromParent();
-        return;
-    }
-    if (!ReplyRead::parse(doc, response->getResponseData())) {
+    if (!ZQNetWorking::readReply(response, doc, "everyDay onEnter")) {
         removeFromParent();
         return;
     }
@@ -196,12 +191,7 @@ void everyDay::onTakeCompleted(engine::HttpResponse* response) {
     };
     if (!response) return;
     rapidjson::Document doc;
-    if (!response->isSucceed()) {
-        ZQNetWorking::reportFailure(response, "everyDay");
-        allowAgain();
-        return;
-    }
-    if (!ReplyRead::parse(doc, response->getResponseData())) {
+    if (!ZQNetWorking::readReply(response, doc, "everyDay")) {
         allowAgain();
         return;
     }
