@@ -21,6 +21,11 @@ PARTICLES = [
      dict(maxParticles=40, duration=0.8, lifespan=0.4, emissionRate=50, angle=90, speed=200)),
     ("effect/particle_jugfire.plist", "particle_jugfire.png", b"\xff\x70\x20\xe0",
      dict(maxParticles=30, duration=-1, lifespan=0.5, emissionRate=40, angle=90, speed=40)),
+    # The older sign-in's two emitters round today's button (texture from placeholders.txt).
+    ("effect/everyday_sun.plist", "everyday_star.png", None,
+     dict(maxParticles=40, duration=-1, lifespan=0.5, emissionRate=60, angle=90, speed=30)),
+    ("effect/everyday_galaxy.plist", "everyday_star.png", None,
+     dict(maxParticles=40, duration=-1, lifespan=0.8, emissionRate=40, angle=270, speed=20)),
     ("GProps/particle_Exp.plist", "../effect/particle_jackpot_fire.png", None,
      dict(maxParticles=30, duration=-1, lifespan=0.5, emissionRate=40, angle=0, speed=20)),
 ]

@@ -71,6 +71,11 @@ void EconomyPages::setOfflineAmount(std::function<int()> amount) {
     offlineAmount_ = std::move(amount);
 }
 
+void EconomyPages::setFreeChipsList(PageHandler list) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    freeChipsList_ = std::move(list);
+}
+
 std::vector<std::string> EconomyPages::propMessages() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return propMessages_;
@@ -111,6 +116,14 @@ Reply EconomyPages::shop(const Request& r) {
 }
 
 Reply EconomyPages::offline(const Request& r) {
+    if (!r.has("type")) {
+        PageHandler list;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            list = freeChipsList_;
+        }
+        return list ? list(r) : Reply::envelope("0005", "no free chips here");
+    }
     const std::string user = r.value("userCode");
     if (user.empty() || r.value("md5") != server_.signatureFor(user)) return Reply::envelope("0005", "signature refused");
     const std::string type = r.value("type");

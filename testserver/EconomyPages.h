@@ -11,7 +11,7 @@ namespace testserver {
 
 // The shop's list "rollQianShu.asp" (type "0": the packs, "1": the VIP
 // standing) and the offline chips "freeMoney.asp" (type "0": the amount, "1":
-// credit it once), both signed ("userCode" and its "md5"); and the room
+// credit it once; without "type": the free-chips list), both signed ("userCode" and its "md5"); and the room
 // messages "SetOpenProp" and "OtherOpenProp", recorded with no answer.
 // Close, silence and non-JSON come from the server's page faults; the per-type
 // faults are set here.
@@ -28,6 +28,8 @@ public:
     void set(const Options& options);
     // The chips an account earned while away, until collected (the lobby's "offlineMoney").
     void setOfflineAmount(std::function<int()> amount);
+    // Answers the bodies of "freeMoney.asp" without "type" (the free-chips list).
+    void setFreeChipsList(PageHandler list);
     // The prop switch messages received so far ("SetOpenProp", "OtherOpenProp"), as text.
     std::vector<std::string> propMessages() const;
 
@@ -40,6 +42,7 @@ private:
     mutable std::mutex mutex_;
     Options options_;
     std::function<int()> offlineAmount_;
+    PageHandler freeChipsList_;
     std::set<std::string> collected_;
     std::vector<std::string> propMessages_;
 };

@@ -59,6 +59,7 @@ GamePages installGamePages(Server& server) {
     pages.activity->setMail(pages.mail);
     pages.ads = AdPages::install(server);
     pages.feedback = FeedbackPages::install(server);
+    pages.freeChips = FreeChipsPages::install(server, pages.economy);
     return pages;
 }
 

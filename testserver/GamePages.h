@@ -7,6 +7,7 @@
 #include "testserver/EconomyPages.h"
 #include "testserver/FeedbackPages.h"
 #include "testserver/FbActivityHandlers.h"
+#include "testserver/FreeChipsPages.h"
 #include "testserver/ChancePages.h"
 #include "testserver/LobbyPages.h"
 #include "testserver/LogoPages.h"
@@ -46,6 +47,7 @@ struct GamePages {
     std::shared_ptr<ActivityPages> activity;  // the tournaments: their page and "TTReward"
     std::shared_ptr<FeedbackPages> feedback;  // the rating and feedback popups, the lobby ticker
     std::shared_ptr<FbActivityHandlers> fbActivity;  // the points activity: "CheckFbActivity", its rooms and points
+    std::shared_ptr<FreeChipsPages> freeChips;  // the free-chips list, the older sign-in, gift codes
 };
 
 // The table's messages and pages on a server that has the room and the spins:

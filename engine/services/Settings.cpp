@@ -25,7 +25,10 @@ const char* kStoreKey =
 // The game's social page, which the follow prompt opens.
 const char* kSocialPageUrl = "http://127.0.0.1/Velkor/social.html";
 
-const char* kKeys[] = {"signingKey", "storeKey", "servers", "testServers", "socialPageUrl"};
+// The support group players are pointed to.
+const char* kSupportContact = "5501 2026";
+
+const char* kKeys[] = {"signingKey", "storeKey", "servers", "testServers", "socialPageUrl", "supportContact"};
 
 unsigned bitOf(const std::string& key) {
     for (unsigned i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i)
@@ -58,6 +61,7 @@ struct SettingsReader {
         s.signingKey_ = kSigningKey;
         s.storeKey_ = kStoreKey;
         s.socialPageUrl_ = kSocialPageUrl;
+        s.supportContact_ = kSupportContact;
         s.servers_ = {"http://127.0.0.1/Velkor/", "http://127.0.0.1:8080/", "ws://127.0.0.1:8080/Velkor/websocket/"};
         s.testServers_ = {"http://127.0.0.2/Velkor/", "http://127.0.0.2:8080/", "ws://127.0.0.2:8080/Velkor/websocket/"};
         return s;
@@ -138,6 +142,7 @@ struct SettingsReader {
         readText(doc, "signingKey", s.signingKey_, s);
         readText(doc, "storeKey", s.storeKey_, s);
         readText(doc, "socialPageUrl", s.socialPageUrl_, s);
+        readText(doc, "supportContact", s.supportContact_, s);
         readSet(doc, "servers", s.servers_, s);
         readSet(doc, "testServers", s.testServers_, s);
         return true;

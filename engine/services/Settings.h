@@ -12,7 +12,7 @@ struct ServerSet {
 };
 
 // The build's settings and their run-time override: a JSON file with the keys
-// "signingKey", "storeKey", "socialPageUrl", "servers" and
+// "signingKey", "storeKey", "socialPageUrl", "supportContact", "servers" and
 // "testServers" (objects with "page",
 // "service", "socket"). A missing file or a key (or URL) the file leaves out
 // keeps that key's default. A key the file names but the reader cannot take
@@ -38,6 +38,8 @@ public:
     const std::string& storeKey() const { return storeKey_; }
     // The game's social page (file key "socialPageUrl").
     const std::string& socialPageUrl() const { return socialPageUrl_; }
+    // The support group's contact number, copied for the player (file key "supportContact").
+    const std::string& supportContact() const { return supportContact_; }
     // The second set, the default one.
     const ServerSet& servers() const { return servers_; }
     // The first set, chosen when the server says it is a test server.
@@ -57,6 +59,7 @@ private:
     std::string signingKey_;
     std::string storeKey_;
     std::string socialPageUrl_;
+    std::string supportContact_;
     ServerSet servers_;
     ServerSet testServers_;
     std::string source_;

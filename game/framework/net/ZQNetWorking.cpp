@@ -142,6 +142,15 @@ void ZQNetWorking::reportFailure(const engine::HttpResponse* response, const cha
     AppStatistics::send(stts_netwarning, screen);
 }
 
+bool ZQNetWorking::readReply(const engine::HttpResponse* response, rapidjson::Document& doc, const char* screen) {
+    if (!response) return false;
+    if (!response->isSucceed()) {
+        reportFailure(response, screen);
+        return false;
+    }
+    return ReplyRead::parse(doc, response->getResponseData());
+}
+
 std::string ZQNetWorking::UrlEncode(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;

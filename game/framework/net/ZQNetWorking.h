@@ -43,6 +43,9 @@ public:
     // A request that failed in transport: logs it without the body and sends
     // the network-warning event naming `screen`.
     static void reportFailure(const engine::HttpResponse* response, const char* screen);
+    // A reply parsed into `doc`. False for no reply, a transport failure
+    // (reported as reportFailure does) or a body that is not JSON.
+    static bool readReply(const engine::HttpResponse* response, rapidjson::Document& doc, const char* screen);
 
     // true: the first server set (the test servers); false: the second.
     void ReloadNet(bool test);

@@ -37,6 +37,7 @@ TEST_F(SettingsFile, BuildDefaultsHaveTheirShape) {
     EXPECT_EQ(s.testServers().service, "http://127.0.0.2:8080/");
     EXPECT_EQ(s.testServers().socket, "ws://127.0.0.2:8080/Velkor/websocket/");
     EXPECT_EQ(s.socialPageUrl(), "http://127.0.0.1/Velkor/social.html");
+    EXPECT_FALSE(s.supportContact().empty());
     EXPECT_FALSE(s.fileNames("signingKey"));
 }
 
@@ -47,7 +48,8 @@ TEST_F(SettingsFile, FileOverridesKeyByKeyAndBadKeysKeepTheirDefault) {
         "signingKey": 12345,
         "storeKey": "TOPSECRETSTORE",
         "servers": {"page": "http://127.0.0.1:4000/Velkor/", "service": 7},
-        "testServers": "not an object"
+        "testServers": "not an object",
+        "supportContact": "QQ 4242"
     })");
     ASSERT_TRUE(Settings::load(path));
     const Settings& s = Settings::get();
@@ -58,13 +60,15 @@ TEST_F(SettingsFile, FileOverridesKeyByKeyAndBadKeysKeepTheirDefault) {
     EXPECT_EQ(s.servers().socket, d.servers().socket);
     EXPECT_EQ(s.testServers().page, d.testServers().page);
     EXPECT_EQ(s.socialPageUrl(), d.socialPageUrl());
+    EXPECT_EQ(s.supportContact(), "QQ 4242");
 
     struct Named {
         const char* key;
         bool named, set;
     };
     for (Named n : {Named{"signingKey", true, false}, Named{"storeKey", true, true}, Named{"servers", true, true},
-                    Named{"testServers", true, false}, Named{"socialPageUrl", false, false}}) {
+                    Named{"testServers", true, false}, Named{"socialPageUrl", false, false},
+                    Named{"supportContact", true, true}}) {
         SCOPED_TRACE(n.key);
         EXPECT_EQ(s.fileNames(n.key), n.named);
         EXPECT_EQ(s.fileSets(n.key), n.set);
@@ -79,6 +83,7 @@ TEST_F(SettingsFile, FileOverridesKeyByKeyAndBadKeysKeepTheirDefault) {
     ASSERT_TRUE(Settings::load(write("page.json", R"({"socialPageUrl": "https://example.org/follow"})")));
     EXPECT_EQ(Settings::get().socialPageUrl(), "https://example.org/follow");
     EXPECT_EQ(Settings::get().storeKey(), d.storeKey());
+    EXPECT_EQ(Settings::get().supportContact(), d.supportContact());
 }
 
 TEST_F(SettingsFile, BaseUrlsMustBeAbsoluteWithTheirSetsSchemes) {
