@@ -14,7 +14,7 @@ long toMillis(double seconds) { return seconds > 0 ? std::max(1L, static_cast<lo
 
 // What one transfer's callbacks share.
 struct Transfer {
-    std::string* body = nullptr;
+    std::vector<char>* body = nullptr;
     size_t maxBody = 0;
     bool overCap = false;
     int attempts = 0;
@@ -29,7 +29,7 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
         t->overCap = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    t->body->append(data, n);
+    t->body->insert(t->body->end(), data, data + n);
     return n;
 }
 
