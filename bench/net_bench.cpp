@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/connect.hpp>
@@ -206,87 +207,77 @@ struct PingDelegate : engine::WebSocket::Delegate {
 
 std::string roomTarget() { return "/Velkor/websocket/" + kUser + "/1/-1/0/" + server().signatureFor(kUser); }
 
-void BM_SocketFrame_OurClient(benchmark::State& state) {
+// Our socket, open and past the join answer: each round trip sends `frames`
+// and waits for the one answer they get.
+void ourFrameRoundTrips(benchmark::State& state, const std::vector<std::string>& frames) {
     PingDelegate d;
     auto* ws = new engine::WebSocket();
     ws->init(d, "ws://127.0.0.1:" + std::to_string(server().port()) + roomTarget());
     pumpUntil([&] { return d.messages >= 1 || d.closed; }); // the join answer
     if (ws->getReadyState() != engine::WebSocket::State::Open) state.SkipWithError("no connection");
-    const std::string frame = R"({"WebType":"ping"})";
     for (auto _ : state) {
         int want = d.messages + 1;
-        ws->send(frame);
+        for (const auto& frame : frames) ws->send(frame);
         pumpUntil([&] { return d.messages >= want || d.closed; });
     }
     ws->close();
     pumpUntil([&] { return d.closed > 0; });
     ws->release();
 }
+
+const std::string kPing = R"({"WebType":"ping"})";
+
+void BM_SocketFrame_OurClient(benchmark::State& state) { ourFrameRoundTrips(state, {kPing}); }
 BENCHMARK(BM_SocketFrame_OurClient)->UseRealTime();
 
-// A frame sent right behind one the server does not answer.
+// The frame goes right behind one the server does not answer.
 void BM_SocketFrame_OurClient_BehindAnUnansweredFrame(benchmark::State& state) {
-    PingDelegate d;
-    auto* ws = new engine::WebSocket();
-    ws->init(d, "ws://127.0.0.1:" + std::to_string(server().port()) + roomTarget());
-    pumpUntil([&] { return d.messages >= 1 || d.closed; });
-    if (ws->getReadyState() != engine::WebSocket::State::Open) state.SkipWithError("no connection");
-    const std::string unanswered = R"({"WebType":"benchNote"})", frame = R"({"WebType":"ping"})";
-    for (auto _ : state) {
-        int want = d.messages + 1;
-        ws->send(unanswered);
-        ws->send(frame);
-        pumpUntil([&] { return d.messages >= want || d.closed; });
-    }
-    ws->close();
-    pumpUntil([&] { return d.closed > 0; });
-    ws->release();
+    ourFrameRoundTrips(state, {R"({"WebType":"benchNote"})", kPing});
 }
 BENCHMARK(BM_SocketFrame_OurClient_BehindAnUnansweredFrame)->UseRealTime();
 
-void BM_SocketFrame_PlainBeast(benchmark::State& state) {
-    namespace beast = boost::beast;
+// A plain Beast stream, open and past the join answer.
+struct PlainStream {
     boost::asio::io_context ioc;
-    boost::asio::ip::tcp::resolver resolver(ioc);
-    beast::websocket::stream<boost::asio::ip::tcp::socket> ws(ioc);
-    boost::asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(server().port())));
-    ws.handshake("127.0.0.1", roomTarget());
-    beast::flat_buffer buffer;
-    ws.read(buffer); // the join answer
-    buffer.consume(buffer.size());
-    const std::string frame = R"({"WebType":"ping"})";
-    for (auto _ : state) {
-        ws.write(boost::asio::buffer(frame));
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws{ioc};
+    boost::beast::flat_buffer buffer;
+    PlainStream() {
+        boost::asio::ip::tcp::resolver resolver(ioc);
+        boost::asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(server().port())));
+        ws.handshake("127.0.0.1", roomTarget());
         ws.read(buffer);
         buffer.consume(buffer.size());
     }
-    ws.close(beast::websocket::close_code::normal);
+    ~PlainStream() {
+        boost::beast::error_code ignored;
+        ws.close(boost::beast::websocket::close_code::normal, ignored);
+    }
+};
+
+void BM_SocketFrame_PlainBeast(benchmark::State& state) {
+    PlainStream s;
+    for (auto _ : state) {
+        s.ws.write(boost::asio::buffer(kPing));
+        s.ws.read(s.buffer);
+        s.buffer.consume(s.buffer.size());
+    }
 }
 BENCHMARK(BM_SocketFrame_PlainBeast)->UseRealTime();
 
 // The stream of PlainBeast, driven by an io_context on its own thread: the
 // caller posts the write and the read, the read's completion hands back.
 void BM_SocketFrame_PlainBeastOnIoThread(benchmark::State& state) {
-    namespace beast = boost::beast;
-    boost::asio::io_context ioc;
-    auto guard = boost::asio::make_work_guard(ioc);
-    boost::asio::ip::tcp::resolver resolver(ioc);
-    beast::websocket::stream<boost::asio::ip::tcp::socket> ws(ioc);
-    boost::asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(server().port())));
-    ws.handshake("127.0.0.1", roomTarget());
-    beast::flat_buffer buffer;
-    ws.read(buffer); // the join answer
-    buffer.consume(buffer.size());
-    std::thread io([&] { ioc.run(); });
-    const std::string frame = R"({"WebType":"ping"})";
+    PlainStream s;
+    auto guard = boost::asio::make_work_guard(s.ioc);
+    std::thread io([&] { s.ioc.run(); });
     for (auto _ : state) {
         std::atomic<bool> done{false};
         bool ok = true;
-        boost::asio::post(ioc, [&] {
-            ws.async_write(boost::asio::buffer(frame), [&](beast::error_code ec, size_t) { ok = ok && !ec; });
-            ws.async_read(buffer, [&](beast::error_code ec, size_t) {
+        boost::asio::post(s.ioc, [&] {
+            s.ws.async_write(boost::asio::buffer(kPing), [&](boost::beast::error_code ec, size_t) { ok = ok && !ec; });
+            s.ws.async_read(s.buffer, [&](boost::beast::error_code ec, size_t) {
                 ok = ok && !ec;
-                buffer.consume(buffer.size());
+                s.buffer.consume(s.buffer.size());
                 done.store(true, std::memory_order_release);
             });
         });
@@ -295,7 +286,6 @@ void BM_SocketFrame_PlainBeastOnIoThread(benchmark::State& state) {
     }
     guard.reset();
     io.join();
-    ws.close(beast::websocket::close_code::normal);
 }
 BENCHMARK(BM_SocketFrame_PlainBeastOnIoThread)->UseRealTime();
 
