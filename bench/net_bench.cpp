@@ -1,12 +1,21 @@
 // Round trips on loopback against the in-process test server: our HTTP and
 // WebSocket clients (worker thread, main-thread delivery) beside the same
-// exchange through plain libcurl and plain Beast on the calling thread.
+// exchange through plain libcurl and plain Beast on the calling thread, and
+// through the same plain calls run on one other thread (what any client that
+// keeps the exchange off the calling thread pays at the least: a sleeping
+// thread woken per request).
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -118,6 +127,76 @@ void BM_PagePost_PlainCurlReused(benchmark::State& state) {
 }
 BENCHMARK(BM_PagePost_PlainCurlReused)->UseRealTime();
 
+// One thread that runs what it is handed, sleeping on a condition variable in
+// between, as a client's worker does.
+class PlainWorker {
+public:
+    PlainWorker() : thread_([this] { run(); }) {}
+    ~PlainWorker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void hand(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = std::move(job);
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || job_; });
+                if (stopping_) return;
+                job.swap(job_);
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> job_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// The caller's side of a hand-over: it spins, as the main loop's pump does.
+void spinUntil(const std::atomic<bool>& flag) {
+    while (!flag.load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+// The reused handle of PlainCurlReused, performing on a worker thread.
+void BM_PagePost_PlainCurlOnWorker(benchmark::State& state) {
+    const std::string url = server().pageBase() + "changeVersion.asp", body = postBody();
+    CURL* curl = curl_easy_init();
+    std::string sink;
+    setPlainPost(curl, url, body, &sink);
+    {
+        PlainWorker worker;
+        for (auto _ : state) {
+            std::atomic<bool> done{false};
+            bool ok = false;
+            worker.hand([&] {
+                sink.clear();
+                ok = plainPost(curl);
+                done.store(true, std::memory_order_release);
+            });
+            spinUntil(done);
+            if (!ok) state.SkipWithError("post failed");
+        }
+    }
+    curl_easy_cleanup(curl);
+}
+BENCHMARK(BM_PagePost_PlainCurlOnWorker)->UseRealTime();
+
 struct PingDelegate : engine::WebSocket::Delegate {
     int opened = 0, messages = 0, closed = 0;
     void onOpen(engine::WebSocket*) override { ++opened; }
@@ -128,42 +207,86 @@ struct PingDelegate : engine::WebSocket::Delegate {
 
 std::string roomTarget() { return "/Velkor/websocket/" + kUser + "/1/-1/0/" + server().signatureFor(kUser); }
 
-void BM_SocketFrame_OurClient(benchmark::State& state) {
+// Our socket, open and past the join answer: each round trip sends `frames`
+// and waits for the one answer they get.
+void ourFrameRoundTrips(benchmark::State& state, const std::vector<std::string>& frames) {
     PingDelegate d;
     auto* ws = new engine::WebSocket();
     ws->init(d, "ws://127.0.0.1:" + std::to_string(server().port()) + roomTarget());
     pumpUntil([&] { return d.messages >= 1 || d.closed; }); // the join answer
     if (ws->getReadyState() != engine::WebSocket::State::Open) state.SkipWithError("no connection");
-    const std::string frame = R"({"WebType":"ping"})";
     for (auto _ : state) {
         int want = d.messages + 1;
-        ws->send(frame);
+        for (const auto& frame : frames) ws->send(frame);
         pumpUntil([&] { return d.messages >= want || d.closed; });
     }
     ws->close();
     pumpUntil([&] { return d.closed > 0; });
     ws->release();
 }
+
+const std::string kPing = R"({"WebType":"ping"})";
+
+void BM_SocketFrame_OurClient(benchmark::State& state) { ourFrameRoundTrips(state, {kPing}); }
 BENCHMARK(BM_SocketFrame_OurClient)->UseRealTime();
 
-void BM_SocketFrame_PlainBeast(benchmark::State& state) {
-    namespace beast = boost::beast;
+// The frame goes right behind one the server does not answer.
+void BM_SocketFrame_OurClient_BehindAnUnansweredFrame(benchmark::State& state) {
+    ourFrameRoundTrips(state, {R"({"WebType":"benchNote"})", kPing});
+}
+BENCHMARK(BM_SocketFrame_OurClient_BehindAnUnansweredFrame)->UseRealTime();
+
+// A plain Beast stream, open and past the join answer.
+struct PlainStream {
     boost::asio::io_context ioc;
-    boost::asio::ip::tcp::resolver resolver(ioc);
-    beast::websocket::stream<boost::asio::ip::tcp::socket> ws(ioc);
-    boost::asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(server().port())));
-    ws.handshake("127.0.0.1", roomTarget());
-    beast::flat_buffer buffer;
-    ws.read(buffer); // the join answer
-    buffer.consume(buffer.size());
-    const std::string frame = R"({"WebType":"ping"})";
-    for (auto _ : state) {
-        ws.write(boost::asio::buffer(frame));
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws{ioc};
+    boost::beast::flat_buffer buffer;
+    PlainStream() {
+        boost::asio::ip::tcp::resolver resolver(ioc);
+        boost::asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(server().port())));
+        ws.handshake("127.0.0.1", roomTarget());
         ws.read(buffer);
         buffer.consume(buffer.size());
     }
-    ws.close(beast::websocket::close_code::normal);
+    ~PlainStream() {
+        boost::beast::error_code ignored;
+        ws.close(boost::beast::websocket::close_code::normal, ignored);
+    }
+};
+
+void BM_SocketFrame_PlainBeast(benchmark::State& state) {
+    PlainStream s;
+    for (auto _ : state) {
+        s.ws.write(boost::asio::buffer(kPing));
+        s.ws.read(s.buffer);
+        s.buffer.consume(s.buffer.size());
+    }
 }
 BENCHMARK(BM_SocketFrame_PlainBeast)->UseRealTime();
+
+// The stream of PlainBeast, driven by an io_context on its own thread: the
+// caller posts the write and the read, the read's completion hands back.
+void BM_SocketFrame_PlainBeastOnIoThread(benchmark::State& state) {
+    PlainStream s;
+    auto guard = boost::asio::make_work_guard(s.ioc);
+    std::thread io([&] { s.ioc.run(); });
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        bool ok = true;
+        boost::asio::post(s.ioc, [&] {
+            s.ws.async_write(boost::asio::buffer(kPing), [&](boost::beast::error_code ec, size_t) { ok = ok && !ec; });
+            s.ws.async_read(s.buffer, [&](boost::beast::error_code ec, size_t) {
+                ok = ok && !ec;
+                s.buffer.consume(s.buffer.size());
+                done.store(true, std::memory_order_release);
+            });
+        });
+        spinUntil(done);
+        if (!ok) state.SkipWithError("frame failed");
+    }
+    guard.reset();
+    io.join();
+}
+BENCHMARK(BM_SocketFrame_PlainBeastOnIoThread)->UseRealTime();
 
 } // namespace

@@ -107,6 +107,11 @@ private:
 
     void onConnect(beast::error_code ec) {
         if (ec || closeRequested_) return failConnecting(ec);
+        // Frames are small and each is written whole: without this, a frame
+        // sent right behind one that gets no answer waits for the server's
+        // delayed acknowledgement (tens of milliseconds).
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
         // The connect deadline also covers the upgrade.
         ws_.set_option(websocket::stream_base::decorator(
             [](websocket::request_type& req) { req.set(beast::http::field::user_agent, "slot-engine"); }));

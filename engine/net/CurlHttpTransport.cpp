@@ -14,7 +14,7 @@ long toMillis(double seconds) { return seconds > 0 ? std::max(1L, static_cast<lo
 
 // What one transfer's callbacks share.
 struct Transfer {
-    std::string* body = nullptr;
+    std::vector<char>* body = nullptr;
     size_t maxBody = 0;
     bool overCap = false;
     int attempts = 0;
@@ -29,7 +29,7 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
         t->overCap = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    t->body->append(data, n);
+    t->body->insert(t->body->end(), data, data + n);
     return n;
 }
 
@@ -47,70 +47,88 @@ int beforeRequest(void* user, char*, char*, int, int) {
     return ++t->attempts > 1 ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
-// One exchange on `curl`, whose connection cache carries over between calls;
-// the handle leaves with its options cleared.
-HttpResult perform(CURL* curl, const HttpExchange& ex, const std::atomic<bool>* abort) {
-    HttpResult result;
-    auto started = std::chrono::steady_clock::now();
-    if (!curl) {
-        result.error = "could not start a transfer";
+// A worker's curl handle, kept for the worker's life so that its connection
+// cache (keep-alive) and DNS cache carry over between exchanges. What every
+// exchange shares is set once here; each exchange sets only its own options.
+class Handle {
+public:
+    explicit Handle(const std::atomic<bool>* abort) {
+        transfer_.abort = abort;
+        if (!curl_) return;
+        postHeaders_ = curl_slist_append(postHeaders_, "Content-Type: application/x-www-form-urlencoded");
+        postHeaders_ = curl_slist_append(postHeaders_, "Expect:");
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_PROXY, "");   // the game talks to its servers directly
+        curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorBuffer_);
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &transfer_);
+        curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, progress);
+        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &transfer_);
+        curl_easy_setopt(curl_, CURLOPT_PREREQFUNCTION, beforeRequest);
+        curl_easy_setopt(curl_, CURLOPT_PREREQDATA, &transfer_);
+    }
+    ~Handle() {
+        if (curl_) curl_easy_cleanup(curl_);
+        curl_slist_free_all(postHeaders_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    // One exchange; the handle leaves it pointing at nothing of the exchange's.
+    HttpResult perform(const HttpExchange& ex) {
+        HttpResult result;
+        auto started = std::chrono::steady_clock::now();
+        if (!curl_) {
+            result.error = "could not start a transfer";
+            return result;
+        }
+        transfer_.body = &result.body;
+        transfer_.maxBody = ex.maxBodyBytes;
+        transfer_.overCap = false;
+        transfer_.attempts = 0;
+        errorBuffer_[0] = '\0';
+        curl_easy_setopt(curl_, CURLOPT_URL, ex.url.c_str());
+        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, toMillis(ex.connectTimeout));
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, toMillis(ex.readTimeout));
+        if (ex.method == HttpExchange::Method::Post) {
+            curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ex.body.size()));
+            curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, ex.body.data());
+            curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, postHeaders_);
+        } else {
+            curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+            curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+        }
+        CURLcode code = curl_easy_perform(curl_);
+        if (code == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+            result.completed = true;
+            result.status = status;
+        } else {
+            if (transfer_.overCap)
+                result.error = "reply body over the " + std::to_string(ex.maxBodyBytes) + "-byte cap";
+            else if (transfer_.attempts > 1 && code == CURLE_ABORTED_BY_CALLBACK)
+                result.error = "connection closed before the reply";
+            else
+                result.error = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
+            result.body.clear();
+            result.body.shrink_to_fit();
+        }
+        // The body belongs to the finished exchange; the URL curl copied.
+        if (ex.method == HttpExchange::Method::Post) curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, nullptr);
+        transfer_.body = nullptr;
+        result.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return result;
     }
-    Transfer t;
-    t.body = &result.body;
-    t.maxBody = ex.maxBodyBytes;
-    t.abort = abort;
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
-    curl_slist* headers = nullptr;
-    curl_easy_setopt(curl, CURLOPT_URL, ex.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");   // the game talks to its servers directly
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, beforeRequest);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, toMillis(ex.connectTimeout));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, toMillis(ex.readTimeout));
-    if (ex.method == HttpExchange::Method::Post) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ex.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, ex.body.data());
-        headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
-        headers = curl_slist_append(headers, "Expect:");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    }
-    CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK) {
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        result.completed = true;
-        result.status = status;
-    } else {
-        if (t.overCap) result.error = "reply body over the " + std::to_string(ex.maxBodyBytes) + "-byte cap";
-        else if (t.attempts > 1 && code == CURLE_ABORTED_BY_CALLBACK) result.error = "connection closed before the reply";
-        else result.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
-        result.body.clear();
-        result.body.shrink_to_fit();
-    }
-    // Options only (they point at this frame's locals); live connections stay.
-    curl_easy_reset(curl);
-    curl_slist_free_all(headers);
-    result.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return result;
-}
 
-struct Handle {
-    CURL* curl = curl_easy_init();
-    ~Handle() {
-        if (curl) curl_easy_cleanup(curl);
-    }
+private:
+    CURL* curl_ = curl_easy_init();
+    curl_slist* postHeaders_ = nullptr;
+    Transfer transfer_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {0};
 };
 } // namespace
 
@@ -146,7 +164,7 @@ void CurlHttpTransport::submit(HttpExchange exchange, Done done) {
 }
 
 void CurlHttpTransport::queuedLoop() {
-    Handle handle;
+    Handle handle(&abort_);
     for (;;) {
         Job job;
         {
@@ -156,12 +174,12 @@ void CurlHttpTransport::queuedLoop() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        job.second(perform(handle.curl, job.first, &abort_));
+        job.second(handle.perform(job.first));
     }
 }
 
 void CurlHttpTransport::immediateLoop(ImmediateWorker* self) {
-    Handle handle;
+    Handle handle(&abort_);
     for (;;) {
         Job job;
         {
@@ -177,7 +195,7 @@ void CurlHttpTransport::immediateLoop(ImmediateWorker* self) {
             job = std::move(immediates_.front());
             immediates_.pop_front();
         }
-        job.second(perform(handle.curl, job.first, &abort_));
+        job.second(handle.perform(job.first));
     }
 }
 

@@ -117,10 +117,9 @@ void HttpClient::deliver(unsigned long long generation, unsigned long long id, H
     else
         log("http %s %s -> failed (%s) in %ld ms", method, describeUrlForLog(request->getUrl()).c_str(), error.c_str(), ms);
 
-    std::vector<char> data(result.body.begin(), result.body.end());
     RefPtr<HttpResponse> response;
     {
-        auto* raw = new HttpResponse(request.get(), ok, result.completed ? result.status : 0, std::move(data),
+        auto* raw = new HttpResponse(request.get(), ok, result.completed ? result.status : 0, std::move(result.body),
                                      std::move(error));
         response = raw;
         raw->release(); // the RefPtr holds the only reference

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/net/NetLimits.h"
 
@@ -23,7 +24,7 @@ struct HttpExchange {
 struct HttpResult {
     bool completed = false;      // a status line and body arrived
     long status = 0;
-    std::string body;
+    std::vector<char> body;      // handed to the response as it is
     std::string error;           // the transport's text when not completed
     double elapsedSeconds = 0;
 };

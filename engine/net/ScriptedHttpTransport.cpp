@@ -82,7 +82,7 @@ void ScriptedHttpTransport::settle(size_t index, Answer answer) {
     if (slot.answer.kind == Answer::Kind::Reply) {
         result.completed = true;
         result.status = slot.answer.status;
-        result.body = slot.answer.body;
+        result.body.assign(slot.answer.body.begin(), slot.answer.body.end());
     } else {
         result.error = slot.answer.error.empty() ? std::string("scripted failure") : slot.answer.error;
     }

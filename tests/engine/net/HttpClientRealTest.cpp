@@ -185,6 +185,46 @@ TEST_F(HttpReal, QueuedAndImmediateRequestsKeepTheirConnections) {
     EXPECT_EQ(server.connectionsAccepted(), 2u) << "one for the queue's worker, one for the immediate one";
 }
 
+// One worker's kept handle runs every queued exchange: each goes out with its
+// own method, body and cap, none of the one before.
+TEST_F(HttpReal, QueuedExchangesOnOneHandleCarryNothingOver) {
+    server.setPageHandler("big.asp", [](const testserver::Request&) {
+        return testserver::Reply::raw(200, std::string(100, 'x'), "application/json");
+    });
+    struct Step {
+        HttpRequest::Type type;
+        const char* page;
+        const char* body;
+        size_t cap;  // 0: the default
+        bool succeeds;
+        size_t replyBytes;
+    };
+    const Step steps[] = {
+        {HttpRequest::Type::Post, "big.asp", "a=1", 0, true, 100},
+        {HttpRequest::Type::Get, "big.asp", "", 0, true, 100},
+        {HttpRequest::Type::Post, "big.asp", "b=2&c=3", 99, false, 0},
+        {HttpRequest::Type::Post, "big.asp", "d=4", 0, true, 100},
+        {HttpRequest::Type::Get, "big.asp", "", 10, false, 0},
+        {HttpRequest::Type::Get, "big.asp", "", 0, true, 100},
+    };
+    std::vector<Completion> done(std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        auto* r = makeRequest(steps[i].type, server.pageBase() + steps[i].page, steps[i].body, &done[i]);
+        if (steps[i].cap) r->setMaxBodyBytes(steps[i].cap);
+        client()->send(r);
+    }
+    ASSERT_TRUE(wait(done.back()));
+    auto recorded = server.requests();
+    ASSERT_EQ(recorded.size(), std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(done[i].succeeded, steps[i].succeeds) << done[i].error;
+        EXPECT_EQ(done[i].body.size(), steps[i].replyBytes);
+        EXPECT_EQ(recorded[i].method, steps[i].type == HttpRequest::Type::Post ? "POST" : "GET");
+        EXPECT_EQ(recorded[i].body, steps[i].body);
+    }
+}
+
 // The server reads the request on a kept connection, then closes it unanswered.
 // libcurl on its own would send it again on a new connection, and the server
 // would act on it twice.
