@@ -37,13 +37,7 @@ class DetailTasksLionE2E : public TableE2E {
 protected:
     DetailTasksLionE2E() : TableE2E("e2e-detail-tasks-lion") {}
     void installMore() override {
-        pages.accounts = accounts;
-        pages.room = room;
-        pages.lobby = testserver::LobbyPages::install(server);
-        pages.lobby->shareAccounts(accounts);
-        pages.logo = testserver::LogoPages::install(server);
-        pages.spins = testserver::SpinHandlers::install(server);
-        testserver::installTablePages(server, pages);
+        installTableWorld(pages);
         pages.bonus = testserver::BonusPages::install(server);
         pages.panel = PanelPages::install(server, accounts);
         pages.social->setPanel(pages.panel);

@@ -24,13 +24,7 @@ class VipActE2ETest : public TableE2E {
 protected:
     VipActE2ETest() : TableE2E("vip-act-e2e") {}
     void installMore() override {
-        pages.accounts = accounts;
-        pages.room = room;
-        pages.lobby = testserver::LobbyPages::install(server);
-        pages.lobby->shareAccounts(accounts);
-        pages.logo = testserver::LogoPages::install(server);
-        pages.spins = testserver::SpinHandlers::install(server);
-        testserver::installTablePages(server, pages);
+        installTableWorld(pages);
         fb = pages.fbActivity;
     }
     Level_vip_act* panel() const { return table() ? childOf<Level_vip_act>(table()) : nullptr; }
