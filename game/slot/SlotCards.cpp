@@ -29,7 +29,7 @@ void Slot::loadCardPanel() {
     if (type_ != ZQMData::Single || !room_.hasCardNumMax || !userPanel_) return;
     cardPanel_ = cs_select_panel::create(room_, theme() == JsonData::LevelType_egypt);
     for (int i = 0; i < 3; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "sc_node_%d", i);
         cardPanel_->addItem(SlotFunction::seekNodeByName(userPanel_, name), i, cardPanel_->getCardidByIndex(i));
     }
