@@ -7,6 +7,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpResponse.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/BoxedBool.h"
 #include "engine/services/BoxedInt.h"
@@ -14,6 +15,7 @@
 #include "engine/widgets/LayoutLoader.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Text.h"
+#include "game/economy/Offline_Chips.h"
 #include "game/economy/Shop.h"
 #include "game/framework/AppStatistics.h"
 #include "game/framework/GameScene.h"
@@ -23,6 +25,8 @@
 #include "game/framework/ZQNotification.h"
 #include "game/framework/ZQSound.h"
 #include "game/framework/host/ZQPlatform.h"
+#include "game/framework/net/FormBody.h"
+#include "game/framework/net/ReplyRead.h"
 #include "game/framework/net/ZQNetWorking.h"
 #include "game/lobby/Customs_level.h"
 #include "game/lobby/LobbyHeadPicture.h"
@@ -438,6 +442,33 @@ void CustomsScene::OnReturnCallback() {
     GameScene::GameEnd();
 }
 
+void CustomsScene::collectOfflineChips() {
+    ZQMData* data = ZQMData::getInstance();
+    FormBody body;
+    body.add("userCode", data->userCode).add("md5", data->md5key()).add("type", 1);
+    ZQNetWorking::link_post(
+        this, Offline_Chips::kPage, body.str(), "benefit",
+        [this](engine::HttpClient*, engine::HttpResponse* r) { onOfflineChipsCollected(r); },
+        ZQNetWorking::kDefaultTimeout);
+}
+
+void CustomsScene::onOfflineChipsCollected(engine::HttpResponse* response) {
+    if (!response || !response->isSucceed()) {
+        ZQNetWorking::reportFailure(response, "CustomsScene");
+        return;
+    }
+    // Nothing is shown either way: a collect that did not happen leaves the chips to the dialog.
+    rapidjson::Document reply;
+    if (!ReplyRead::parse(reply, response->getResponseData()) || !reply.IsObject() || !ReplyRead::isSuccess(reply))
+        return;
+    for (const auto& element : ReplyRead::httpParam(reply).GetArray()) {
+        if (!ReplyRead::has(element, "totalMoney")) continue;
+        ZQMData::getInstance()->updateMoney(ReplyRead::getInt(element, "totalMoney"));
+        ZQNotification::post("N_HIDEFREECHIPS", engine::BoxedBool::create(false));
+        return;
+    }
+}
+
 void CustomsScene::startBonusIcon() {
     if (Node* icon = find("Image_68")) {
         icon->stopAllActions();
@@ -533,7 +564,7 @@ void CustomsScene::observe() {
         if (b->getValue()) startBonusIcon();
         else offlineChips_ = 0;
     });
-    on("N_OpenBenefi", [](engine::Ref*) { LobbyScreens::notBuiltYet("CustomsScene N_OpenBenefi (Offline_Chips)"); });
+    on("N_OpenBenefi", [this](engine::Ref*) { collectOfflineChips(); });
 }
 
 void CustomsScene::onOK(engine::Ref* sender) {

@@ -115,6 +115,9 @@ private:
     void jumpTo(engine::Ref* object);
     void showOwnPanel();
     void startBonusIcon();
+    // "N_OpenBenefi": collects the offline chips as their dialog does, without it.
+    void collectOfflineChips();
+    void onOfflineChipsCollected(engine::HttpResponse* response);
     void showMoney();
     void observe();
     void unobserve();

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/HttpClient.h"
+#include "engine/net/ScriptedHttpTransport.h"
 #include "engine/services/BoxedBool.h"
 #include "engine/services/BoxedString.h"
 #include "engine/widgets/LoadingBar.h"
@@ -173,6 +175,45 @@ TEST_F(CustomsSceneTest, ChipButtonOpensOfflineChipsAndChangesNoTabLookOrTick) {
     EXPECT_TRUE(l->isTicking());
     EXPECT_EQ(calls[Screen::Offline_Chips].size(), 1u);
     EXPECT_EQ(eventsNamed("35"), 1u);
+}
+
+TEST_F(CustomsSceneTest, OpenBenefiCollectsTheOfflineChipsWithoutTheirDialog) {
+    struct Case {
+        const char* name;
+        engine::ScriptedHttpTransport::Answer answer;
+        bool credited;
+    };
+    const Case cases[] = {
+        {"paid", engine::ScriptedHttpTransport::reply(
+                     200, R"({"code":"0001","msg":"","param":[{"totalMoney":125500,"offlineMoney":500}]})"),
+         true},
+        {"refused", engine::ScriptedHttpTransport::reply(200, R"({"code":"0005","msg":"no","param":[]})"), false},
+        {"no total", engine::ScriptedHttpTransport::reply(200, R"({"code":"0001","msg":"","param":[{}]})"), false},
+        {"not JSON", engine::ScriptedHttpTransport::reply(200, "<html>"), false},
+        {"lost", engine::ScriptedHttpTransport::failure("connection closed"), false},
+    };
+    auto http = engine::ScriptedHttpTransport::make();
+    engine::HttpClient::getInstance()->setTransport(http);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        http->clearRules();
+        http->when("freeMoney.asp", c.answer);
+        // The lobby's own posts go first on the one queue; refused, they let it go on.
+        http->when("", engine::ScriptedHttpTransport::reply(200, R"({"code":"0009","msg":"","param":[]})"));
+        CustomsScene* l = openLobby(loginReply(R"(,"offlineMoney":500)"));
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->getOfflineChips(), 500);
+        const long long before = ZQMData::getInstance()->money;
+        const size_t sent = http->records().size();
+        ZQNotification::post("N_OpenBenefi");
+        runFrames(3);
+        ASSERT_EQ(http->records().size(), sent + 1);
+        const std::string& body = http->records().back().exchange.body;
+        EXPECT_NE(body.find("type=1"), std::string::npos);
+        EXPECT_NE(body.find("md5="), std::string::npos);
+        EXPECT_EQ(ZQMData::getInstance()->money, c.credited ? 125500 : before);
+        EXPECT_EQ(l->getOfflineChips(), c.credited ? 0 : 500);
+    }
 }
 
 TEST_F(CustomsSceneTest, RoomsTabRetappedWithTheMapShownGivesTheGridBackInTheSamePanel) {
