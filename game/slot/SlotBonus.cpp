@@ -25,8 +25,8 @@ engine::ResetHook resetHook(100, [](const engine::EnginePaths&) { reported().cle
 // The lantern sits below the table's other games; its wheel is inside it.
 constexpr int kLanternZ = 5;
 
-void notBuiltYet(const std::string& name) {
-    if (reported().insert(name).second) engine::log("not built yet: %s", name.c_str());
+void reportOnce(const std::string& line) {
+    if (reported().insert(line).second) engine::log("%s", line.c_str());
 }
 } // namespace
 
@@ -82,7 +82,7 @@ void Slot::MSG_ShowFruit(engine::Ref*) {
     engine::Node* game = SlotScreens::create(screen, args);
     // Without a game the step ends here; a game ends it when it goes.
     if (!game) {
-        if (screen == SlotScreens::Screen::Fruit) notBuiltYet("Fruit (create failed)");
+        if (screen == SlotScreens::Screen::Fruit) reportOnce("bonus wheel could not be made: Fruit");
         return continueQueue();
     }
     addChild(game, kBonusGameZ);

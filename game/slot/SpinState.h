@@ -42,7 +42,7 @@ public:
         bool startQueue = false;                  // a later cascade answer: the reels are at rest
         bool runEndMoney = false;
         bool postSetMoney = false;
-        bool tooFewChips = false;                 // the out-of-chips offer (not built yet)
+        bool tooFewChips = false;                 // the out-of-chips offer (Answer::TooFewChips)
         bool stepReport = false;                  // post "serviceStep.asp", re-arm the watchdog
         bool playResultSound = false;
     };
