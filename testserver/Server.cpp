@@ -478,6 +478,9 @@ void Server::Impl::accept() {
             std::lock_guard<std::mutex> lock(server.mutex_);
             ++server.accepted_;
         }
+        // Pushes sent back to back must not wait for the client's delayed acknowledgement.
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         std::make_shared<HttpSession>(*this, std::move(socket))->run();
         accept();
     });
