@@ -9,31 +9,15 @@
 
 Usage: make_activity_layouts.py [asset folder]
 """
-import json
 import os
 import sys
+
+from make_lobby_layouts import button, image, text
+from make_slot_layouts import write_layouts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The sidebar's content sits left of the screen while closed; only the tab shows.
 CLOSED_X, OPEN_X = -180, 0
-
-
-def text(name, pos, value, size=24, **extra):
-    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size}
-    node.update(extra)
-    return node
-
-
-def button(name, pos, picture, **extra):
-    node = {"type": "button", "name": name, "position": pos, "normal": picture, "touchEnabled": True}
-    node.update(extra)
-    return node
-
-
-def image(name, pos, picture, **extra):
-    node = {"type": "image", "name": name, "position": pos, "texture": picture}
-    node.update(extra)
-    return node
 
 
 def panel(name, pos, size, children=(), **extra):
@@ -153,12 +137,7 @@ def main():
     files = {"ActRankinglist/ActRankinglist.csb": ranking(), "ActRankinglist/item.csb": live_row(),
              "ActRankinglist/historyAward.csb": prize_row(), "LeftAct/leftAct_Sidebar.csb": sidebar(),
              "LeftAct/LeftAct_Panel.csb": reward_panel()}
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d tournament layouts" % len(files))
 
 

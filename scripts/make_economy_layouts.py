@@ -17,6 +17,8 @@ import json
 import os
 import sys
 
+from make_slot_layouts import write_layouts
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OK = {"normal": "csDialog/btn_ok.png"}
 CLOSE = {"normal": "csDialog/btn_close.png"}
@@ -154,12 +156,7 @@ def main():
     }
     for kind in (0, 4, 5):
         files["GProps/GProps_buy_%d.csb" % kind] = prop_offer(kind)
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d economy layouts" % len(files))
 
 

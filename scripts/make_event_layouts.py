@@ -6,9 +6,10 @@
 
 Usage: make_event_layouts.py [asset folder]
 """
-import json
 import os
 import sys
+
+from make_slot_layouts import write_layouts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -32,12 +33,7 @@ def drop_panel():
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     files = {"quorvel/Player.ExportJson": player_strip(), "quorvel/Drop.ExportJson": drop_panel()}
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d event layouts" % len(files))
 
 

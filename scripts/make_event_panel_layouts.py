@@ -14,14 +14,9 @@ import os
 import sys
 
 from make_slot_layouts import write
+from make_lobby_layouts import text
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def text(name, pos, value, size=24, **extra):
-    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size}
-    node.update(extra)
-    return node
 
 
 def rank_fields():

@@ -12,6 +12,8 @@ import json
 import os
 import sys
 
+from make_slot_layouts import write_layouts
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OK = {"normal": "csDialog/btn_ok.png"}
 NO = {"normal": "csDialog/btn_no.png"}
@@ -79,12 +81,7 @@ def main():
     files = {"ExitLayer/ExitLayer.csb": exit_layer()}
     for sort in (1, 2, 3):
         files["Moneyless/Moneyless%d.json" % sort] = ad_page(sort)
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d exit and ad layouts" % len(files))
 
 

@@ -10,35 +10,14 @@
 Their pictures are placeholders listed in assets/placeholders.txt.
 Usage: make_feedback_layouts.py [asset folder]
 """
-import json
 import os
 import sys
 
+from make_economy_layouts import CLOSE, OK, button, image, text
+from make_slot_layouts import write_layouts
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OK = {"normal": "csDialog/btn_ok.png"}
-CLOSE = {"normal": "csDialog/btn_close.png"}
 REASONS = ["Too few chips", "Hard to win", "Too many popups", "Slow loading", "Other"]
-
-
-def text(name, pos, value="", size=26, **extra):
-    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size}
-    node.update(extra)
-    return node
-
-
-def button(name, pos, pictures=OK, label="", **extra):
-    node = {"type": "button", "name": name, "position": pos, "touchEnabled": True}
-    node.update(pictures)
-    if label:
-        node.update({"text": label, "fontSize": 24})
-    node.update(extra)
-    return node
-
-
-def image(name, pos, texture, **extra):
-    node = {"type": "image", "name": name, "position": pos, "texture": texture}
-    node.update(extra)
-    return node
 
 
 def screen(name, children):
@@ -103,12 +82,7 @@ def main():
         "feedback/feedback_select.csb": feedback_select(),
         "feedback/feedback.csb": feedback_form(),
     }
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d feedback layouts" % len(files))
 
 

@@ -11,15 +11,10 @@ import os
 import sys
 
 from make_social_layouts import BTN, button, panel, text, write_layouts
+from make_lobby_layouts import image
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CLOSE = {"normal": "csUserInfo/info_close.png"}
-
-
-def image(name, pos, picture, **extra):
-    node = {"type": "image", "name": name, "position": pos, "texture": picture}
-    node.update(extra)
-    return node
 
 
 def row(name, title, button_name):

@@ -20,6 +20,7 @@ import sys
 
 import make_social_layouts as social
 from make_social_layouts import panel, text
+from make_lobby_layouts import image
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BTN = {"normal": "csDialog/btn_ok.png"}
@@ -33,12 +34,6 @@ def button(name, pos, label="", pictures=None, **extra):
 def list_view(name, pos, size):
     return {"type": "list_view", "name": name, "position": pos, "size": size, "direction": "vertical",
             "bounce": True, "itemsMargin": 4, "clippingType": "scissor"}
-
-
-def image(name, pos, picture, **extra):
-    node = {"type": "image", "name": name, "position": pos, "texture": picture}
-    node.update(extra)
-    return node
 
 
 def chip_shop():

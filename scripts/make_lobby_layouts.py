@@ -8,9 +8,10 @@
 
 Usage: make_lobby_layouts.py [asset folder]
 """
-import json
 import os
 import sys
+
+from make_slot_layouts import write_layouts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -151,12 +152,7 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     files = {"MainLayer/Customs_bg.csb": lobby(), "MainSelect/Customs_level.csb": room_panel(),
              "MainSelect/Level/Level_lock.csb": lock(), "MainSelect/jackpotPanel.csb": jackpot()}
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d lobby layouts" % len(files))
 
 

@@ -7,9 +7,11 @@
 
 Usage: make_map_rank_layouts.py [asset folder]
 """
-import json
 import os
 import sys
+
+from make_lobby_layouts import button, text
+from make_slot_layouts import write_layouts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -20,20 +22,8 @@ RANK_ROWS = 11
 ROW_W, ROW_H = 680, 100
 
 
-def text(name, pos, value, size=24, **extra):
-    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size}
-    node.update(extra)
-    return node
-
-
 def sprite(name, pos, picture, **extra):
     node = {"type": "sprite", "name": name, "position": pos, "texture": picture}
-    node.update(extra)
-    return node
-
-
-def button(name, pos, picture, **extra):
-    node = {"type": "button", "name": name, "position": pos, "normal": picture, "touchEnabled": True}
     node.update(extra)
     return node
 
@@ -94,12 +84,7 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
     files = {"MainSelect/single_game.csb": map_layout(), "MainSelect/single_game_item.csb": item_layout(),
              "RankingList/RankingList.csb": ranking_layout()}
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
+    write_layouts(out, files)
     print("wrote %d map and ranking layouts" % len(files))
 
 

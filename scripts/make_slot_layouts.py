@@ -205,6 +205,12 @@ def write(path, doc):
         f.write("\n")
 
 
+def write_layouts(out, files):
+    """Writes each layout of `files` (name: document) below the folder `out`."""
+    for name, layout in files.items():
+        write(os.path.join(out, name), layout)
+
+
 def map_button():
     pulse = {"node": "cardmap_open", "property": "scale",
              "keys": [{"frame": 0, "value": 1}, {"frame": 45, "value": 1.08}, {"frame": 90, "value": 1}]}

@@ -17,20 +17,16 @@
 
 Usage: make_social_layouts.py [asset folder]
 """
-import json
 import os
 import sys
+
+from make_lobby_layouts import text
+from make_slot_layouts import write_layouts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAGE_W = 660
 BTN = {"normal": "csUserInfo/info_btn.png", "pressed": "csUserInfo/info_btn_pressed.png",
        "disabled": "csUserInfo/info_btn_disabled.png"}
-
-
-def text(name, pos, value, size=24, **extra):
-    node = {"type": "text", "name": name, "position": pos, "text": value, "fontSize": size}
-    node.update(extra)
-    return node
 
 
 def button(name, pos, label="", pictures=None, **extra):
@@ -297,16 +293,6 @@ def mail_and_name_files():
         "quorvel/SelectHead.ExportJson": select_head(),
         "quorvel/UserDetail.ExportJson": user_detail(),
     }
-
-
-def write_layouts(out, files):
-    """Writes each layout of `files` (name: document) below the folder `out`."""
-    for name, layout in files.items():
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(layout, f, indent=1)
-            f.write("\n")
 
 
 def main():
