@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "engine/net/HttpClient.h"
 #include "testserver/EconomyPages.h"
 #include "testserver/Server.h"
-#include "tests/engine/net/NetTestSupport.h"
-#include "tests/support/EngineTest.h"
+#include "tests/testserver/GamePagesTestSupport.h"
 
 namespace {
 
-class EconomyPagesTest : public EngineTest {
+class EconomyPagesTest : public pagestest::PageServerTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -22,25 +20,14 @@ protected:
         ASSERT_TRUE(server.start());
         server.setBalance(kUser, 100000);
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        server.stop();
-    }
     rapidjson::Document post(const std::string& page, std::string body, bool sign = true) {
         if (sign) body += "&md5=" + server.signatureFor(kUser);
-        nettest::Completion c;
-        engine::HttpClient::getInstance()->sendImmediate(
-            nettest::makeRequest(engine::HttpRequest::Type::Post, server.pageBase() + page, body, &c));
-        EXPECT_TRUE(pumpUntil([&] { return c.called; }, 10)) << page;
-        rapidjson::Document d;
-        d.Parse(c.body.c_str());
-        return d;
+        return PageServerTest::post(page, body);
     }
     static std::string code(const rapidjson::Document& d) {
         return d.IsObject() && d.HasMember("code") && d["code"].IsString() ? d["code"].GetString() : "<none>";
     }
     static constexpr const char* kUser = "100234";
-    testserver::Server server;
     std::shared_ptr<testserver::EconomyPages> pages;
 };
 

@@ -6,34 +6,23 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "engine/net/HttpClient.h"
 #include "testserver/FeedbackPages.h"
 #include "testserver/Server.h"
+#include "engine/net/HttpClient.h"
 #include "tests/engine/net/NetTestSupport.h"
-#include "tests/support/EngineTest.h"
+#include "tests/testserver/GamePagesTestSupport.h"
 
 namespace {
 
-class FeedbackPagesTest : public EngineTest {
+class FeedbackPagesTest : public pagestest::PageServerTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         pages = testserver::FeedbackPages::install(server);
         ASSERT_TRUE(server.start());
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        server.stop();
-    }
-    std::string post(const std::string& page, const std::string& body) {
-        nettest::Completion c;
-        engine::HttpClient::getInstance()->sendImmediate(
-            nettest::makeRequest(engine::HttpRequest::Type::Post, server.pageBase() + page, body, &c));
-        EXPECT_TRUE(pumpUntil([&] { return c.called; }, 10)) << page;
-        return c.body;
-    }
+    std::string post(const std::string& page, const std::string& body) { return postText(page, body); }
     std::string signature(const std::string& user) { return "&md5=" + server.signatureFor(user); }
-    testserver::Server server;
     std::shared_ptr<testserver::FeedbackPages> pages;
 };
 

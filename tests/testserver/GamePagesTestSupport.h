@@ -1,6 +1,6 @@
 #pragma once
-// A started test server with the game's pages, one opened account and its
-// balance at the start, and a page post that waits for its answer.
+// Test servers for the page suites: a bare one the suite installs pages on,
+// and one with the game's pages, an opened account and its starting balance.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,7 +14,32 @@
 
 namespace pagestest {
 
-class GamePagesTest : public EngineTest {
+// A test server the suite installs its pages on before starting it, and a
+// page post that waits for its answer.
+class PageServerTest : public EngineTest {
+protected:
+    void TearDown() override {
+        EngineTest::TearDown();
+        server.stop();
+    }
+    // POSTs `body` (already encoded) to `page`; the answer's text.
+    std::string postText(const std::string& page, const std::string& body) {
+        nettest::Completion c;
+        engine::HttpClient::getInstance()->sendImmediate(
+            nettest::makeRequest(engine::HttpRequest::Type::Post, server.pageBase() + page, body, &c));
+        EXPECT_TRUE(pumpUntil([&] { return c.called; }, 10)) << page;
+        return c.body;
+    }
+    rapidjson::Document post(const std::string& page, const std::string& body) {
+        rapidjson::Document d;
+        d.Parse(postText(page, body).c_str());
+        return d;
+    }
+
+    testserver::Server server;
+};
+
+class GamePagesTest : public PageServerTest {
 protected:
     explicit GamePagesTest(std::string account) : account_(std::move(account)) {}
     void SetUp() override {
@@ -24,21 +49,7 @@ protected:
         user = pages.accounts->openAccount(account_);
         start = server.balance(user);
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        server.stop();
-    }
-    rapidjson::Document post(const std::string& page, const std::string& body) {
-        nettest::Completion c;
-        engine::HttpClient::getInstance()->sendImmediate(
-            nettest::makeRequest(engine::HttpRequest::Type::Post, server.pageBase() + page, body, &c));
-        EXPECT_TRUE(pumpUntil([&] { return c.called; }, 10));
-        rapidjson::Document d;
-        d.Parse(c.body.c_str());
-        return d;
-    }
 
-    testserver::Server server;
     testserver::GamePages pages;
     std::string user;
     long long start = 0;

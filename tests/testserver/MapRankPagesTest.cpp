@@ -6,16 +6,14 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "engine/net/HttpClient.h"
 #include "testserver/AccountPages.h"
 #include "testserver/MapRankPages.h"
 #include "testserver/Server.h"
-#include "tests/engine/net/NetTestSupport.h"
-#include "tests/support/EngineTest.h"
+#include "tests/testserver/GamePagesTestSupport.h"
 
 namespace {
 
-class MapRankPagesTest : public EngineTest {
+class MapRankPagesTest : public pagestest::PageServerTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -24,23 +22,9 @@ protected:
         ann = accounts->openAccount("ann-device");
         ASSERT_TRUE(server.start());
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        server.stop();
-    }
-    rapidjson::Document post(const std::string& page, const std::string& body) {
-        nettest::Completion c;
-        engine::HttpClient::getInstance()->sendImmediate(
-            nettest::makeRequest(engine::HttpRequest::Type::Post, server.pageBase() + page, body, &c));
-        EXPECT_TRUE(pumpUntil([&] { return c.called; }, 10)) << page;
-        rapidjson::Document d;
-        d.Parse(c.body.c_str());
-        return d;
-    }
     static std::string code(const rapidjson::Document& d) {
         return d.IsObject() && d.HasMember("code") && d["code"].IsString() ? d["code"].GetString() : "<none>";
     }
-    testserver::Server server;
     std::shared_ptr<testserver::AccountPages> accounts;
     std::shared_ptr<testserver::MapRankPages> pages;
     std::string ann;

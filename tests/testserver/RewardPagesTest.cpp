@@ -4,36 +4,21 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "engine/net/HttpClient.h"
 #include "testserver/GamePages.h"
 #include "testserver/Server.h"
-#include "tests/engine/net/NetTestSupport.h"
-#include "tests/support/EngineTest.h"
+#include "tests/testserver/GamePagesTestSupport.h"
 
 namespace {
 
 using testserver::RewardPages;
 
-class RewardPagesTest : public EngineTest {
+class RewardPagesTest : public pagestest::PageServerTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         pages = testserver::installGamePages(server);
         ASSERT_TRUE(server.start());
         user = pages.accounts->openAccount("dev-rewards");
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        server.stop();
-    }
-    rapidjson::Document post(const std::string& page, const std::string& body) {
-        nettest::Completion c;
-        engine::HttpClient::getInstance()->sendImmediate(
-            nettest::makeRequest(engine::HttpRequest::Type::Post, server.pageBase() + page, body, &c));
-        EXPECT_TRUE(pumpUntil([&] { return c.called; }, 10));
-        rapidjson::Document d;
-        d.Parse(c.body.c_str());
-        return d;
     }
     std::string signedBody(const std::string& rest = "") const {
         return "userCode=" + user + rest + "&md5=" + server.signatureFor(user);
@@ -42,7 +27,6 @@ protected:
         return d.IsObject() && d.HasMember("code") && d["code"].IsString() ? d["code"].GetString() : "";
     }
 
-    testserver::Server server;
     testserver::GamePages pages;
     std::string user;
 };

@@ -48,15 +48,6 @@ protected:
         engine::InputSimulator::tapAt(engine::InputSimulator::centreOf(c));
         runFrames(1);
     }
-    // Advances until the step ends, at most `limit` seconds; the time it took.
-    double untilStepEnd(double limit) {
-        double t = 0;
-        while (notices->count("N_SLOTFINISHCALLBACK") == 0 && t < limit) {
-            advance(0.05);
-            t += 0.05;
-        }
-        return t;
-    }
 };
 
 TEST_F(BonusGameTest, OneRequestWithTheWheelsSpinKeys) {

@@ -150,6 +150,15 @@ protected:
         auto* l = under ? dynamic_cast<engine::LabelWidget*>(SlotFunction::seekNodeByName(under, name)) : nullptr;
         return l ? l->getString() : "<none>";
     }
+    // Advances until the step ends, at most `limit` seconds; the time it took.
+    double untilStepEnd(double limit) {
+        double t = 0;
+        while (notices->count("N_SLOTFINISHCALLBACK") == 0 && t < limit) {
+            advance(0.05);
+            t += 0.05;
+        }
+        return t;
+    }
     size_t events(const std::string& name, const std::string& detail) const {
         size_t n = 0;
         for (const auto& c : host->callsTo("appStatistics")) n += c.text(0) == name && c.text(1) == detail;

@@ -79,14 +79,6 @@ protected:
             if (p.key == key) return p.value;
         return "<none>";
     }
-    double untilStepEnd(double limit) {
-        double t = 0;
-        while (notices->count("N_SLOTFINISHCALLBACK") == 0 && t < limit) {
-            advance(0.05);
-            t += 0.05;
-        }
-        return t;
-    }
 };
 
 TEST_F(JugGameTest, TheListIsAskedLastKeyIsFristAndTheJugsDropIn) {
