@@ -71,10 +71,12 @@ protected:
         if (!join(4)) return nullptr;
         leftRank* r = sidebar();
         if (!r || !pumpUntil([r] { return r->isVisible(); }, 10)) return nullptr;
+        // Counted before the end: a poll answered early in the next 12 s may
+        // bring the result's ask inside them.
+        const int asked = resultFrames();
         activity->setOver(4, won);
         advance(12.0);
         if (!pumpUntil([r] { return !r->isVisible(); }, 10)) return nullptr;
-        const int asked = resultFrames();
         advance(10.5);
         if (!pumpUntil([&] { return resultFrames() > asked; }, 10)) return nullptr;
         return r;
